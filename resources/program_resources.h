@@ -1,0 +1,19 @@
+// The program's own resources: the card bitmaps, the icon and the version record.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace resources {
+
+// Bitmap `number` (1 miss face, 2 leaf face, 3 card back), loaded afresh from the embedded
+// resources on every call. Its logical size is always 100 x 150; where devicePixelRatio is
+// above 1 the 200 x 300 drawing is used, so the card stays crisp on a scaled screen.
+// A bitmap that is missing or does not decode ends the program with a message naming it.
+QPixmap cardBitmap(int number, qreal devicePixelRatio = 1.0);
+
+// The program's icon, with every size it carries (the .ico's images and the PNG renderings).
+QIcon programIcon();
+
+}  // namespace resources
