@@ -16,4 +16,8 @@ QPixmap cardBitmap(int number, qreal devicePixelRatio = 1.0);
 // The program's icon, with every size it carries (the .ico's images and the PNG renderings).
 QIcon programIcon();
 
+// The window's title followed by " v. major.minor.revision" from the version record,
+// e.g. "The Davivev Game v. 1.1.4".
+QString titleWithVersion(const QString& title);
+
 }  // namespace resources
