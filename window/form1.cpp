@@ -1,0 +1,307 @@
+// Builds the window at its fixed layout, carries out the rules' display operations and routes events.
+#include "form1.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPushButton>
+
+#include "auto_size_label.h"
+#include "line_control.h"
+#include "picture_box.h"
+#include "program_resources.h"
+#include "rules.h"
+#include "window_fonts.h"
+
+namespace {
+
+// Twips of the layout to logical pixels.
+constexpr int px(int twips) { return formLayout::pixels(twips); }
+
+QColor fromColour(tolp::Colour colour) {
+    return QColor(tolp::redOf(colour), tolp::greenOf(colour), tolp::blueOf(colour));
+}
+
+constexpr tolp::Colour navy = 0x00800000;
+constexpr tolp::Colour blue = 0x00FF0000;
+constexpr tolp::Colour red = 0x000000FF;
+constexpr tolp::Colour orange = 0x000080FF;
+constexpr tolp::Colour lightGrey = 0x00C0C0C0;
+
+void setTextColour(QWidget* widget, QColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent), random_(random) {
+    windowFonts::installSubstitutes();
+
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("The Davivev Game"));
+    setWindowIcon(resources::programIcon());
+
+    // The background is a fixed light grey whatever the desktop's theme, so text in the toolkit's
+    // own colours needs a light palette to stay readable; the menus' popups take it too.
+    setPalette(QPalette(QColor(0xF0, 0xF0, 0xF0)));
+    setAttribute(Qt::WA_WindowPropagation);
+
+    buildClientArea();
+    buildCards();
+    buildFramesAndButtons();
+    buildLabels();
+    buildArrow();
+    buildMenus();
+    buildTabOrder();
+    placeOnScreen();
+
+    Form_Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildClientArea() {
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    QPalette palette = client_->palette();
+    palette.setColor(QPalette::Window, fromColour(lightGrey));
+    client_->setPalette(palette);
+    client_->setAutoFillBackground(true);
+    setCentralWidget(client_);
+}
+
+void Form1::buildCards() {
+    const int lefts[tolp::cardCount] = {240, 1920, 3600, 5280};
+    PictureBox** backs[tolp::cardCount] = {&Picture1, &Picture2, &Picture3, &Picture4};
+    PictureBox** faces[tolp::cardCount] = {&Picture5, &Picture6, &Picture7, &Picture8};
+    for (int i = 0; i < tolp::cardCount; ++i) {
+        PictureBox*& face = *faces[i];
+        PictureBox*& back = *backs[i];
+        face = new PictureBox(client_);
+        back = new PictureBox(client_);
+        face->setObjectName(QStringLiteral("Picture%1").arg(i + 5));
+        back->setObjectName(QStringLiteral("Picture%1").arg(i + 1));
+        for (PictureBox* box : {face, back}) {
+            box->setGeometry(px(lefts[i]), px(360), px(1560), px(2310));
+        }
+        // The back lies above its face, so the face is seen and clicked only while the back is hidden.
+        face->stackUnder(back);
+    }
+
+    connect(Picture1, &PictureBox::clicked, this, &Form1::Picture1_Click);
+    connect(Picture2, &PictureBox::clicked, this, &Form1::Picture2_Click);
+    connect(Picture3, &PictureBox::clicked, this, &Form1::Picture3_Click);
+    connect(Picture4, &PictureBox::clicked, this, &Form1::Picture4_Click);
+    connect(Picture5, &PictureBox::clicked, this, &Form1::Picture5_Click);
+    connect(Picture6, &PictureBox::clicked, this, &Form1::Picture6_Click);
+    connect(Picture7, &PictureBox::clicked, this, &Form1::Picture7_Click);
+    connect(Picture8, &PictureBox::clicked, this, &Form1::Picture8_Click);
+}
+
+void Form1::buildLabels() {
+    struct LabelSpec {
+        AutoSizeLabel** label;
+        const char* name;
+        QWidget* parent;
+        int left, top;
+        const char* text;
+        const QString* family;
+        qreal points;
+        Qt::Alignment alignment;
+    };
+    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
+    // The counters go into their frames, which buildFramesAndButtons makes first.
+    const LabelSpec specs[] = {
+        {&label6, "label6", client_, 120, 0, "Dont Play Yet", &windowFonts::sansSerif, 9.75, centred},
+        {&Label4, "Label4", client_, 1800, 0, "Goal:", &windowFonts::sansSerif, 12, left},
+        {&Label5, "Label5", client_, 2640, 0, "To find the maple leaf.", &windowFonts::sansSerif, 12, left},
+        {&Label1, "Label1", client_, 195, 2760, "Click once to play click again to replay. Or click Play Again.",
+         &windowFonts::arial, 12, centred},
+        {&Label2, "Label2", Frame1, 540, 240, "0", &windowFonts::sansSerif, 18, centred},
+        {&Label3, "Label3", Frame2, 480, 240, "0", &windowFonts::sansSerif, 18, centred},
+    };
+    for (const LabelSpec& spec : specs) {
+        auto* label = new AutoSizeLabel(QString::fromLatin1(spec.text), spec.parent);
+        label->setObjectName(QString::fromLatin1(spec.name));
+        label->setAlignment(spec.alignment);
+        label->setFont(windowFonts::boldFont(*spec.family, spec.points));
+        label->move(px(spec.left), px(spec.top));
+        label->adjustSize();
+        *spec.label = label;
+    }
+    setTextColour(label6, fromColour(red));
+    setTextColour(Label4, fromColour(navy));
+    setTextColour(Label5, fromColour(blue));
+    setTextColour(Label1, fromColour(blue));
+}
+
+void Form1::buildFramesAndButtons() {
+    Frame1 = new QGroupBox(QStringLiteral("Wins"), client_);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(px(360), px(3240), px(1215), px(735));
+    Frame2 = new QGroupBox(QStringLiteral("Losses"), client_);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(px(5400), px(3240), px(1215), px(735));
+
+    Command1 = new QPushButton(QStringLiteral("Play Again"), client_);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(px(1800), px(3480), px(1455), px(495));
+    Command2 = new QPushButton(QStringLiteral("Exit"), client_);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setGeometry(px(3720), px(3480), px(1455), px(495));
+    for (QPushButton* button : {Command1, Command2}) {
+        button->setFont(windowFonts::boldFont(windowFonts::sansSerif, 12));
+        // Outside a dialog Qt's buttons ignore Return and Enter unless auto-default; with no dialog
+        // around them that makes neither of them the default button, so Return presses only the
+        // button that has the focus, and Esc presses none.
+        button->setAutoDefault(true);
+        button->setDefault(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+}
+
+void Form1::buildArrow() {
+    struct LineSpec {
+        LineControl** line;
+        const char* name;
+        int x1, y1, x2, y2;
+    };
+    const LineSpec specs[] = {
+        {&Line5, "Line5", 6960, 2880, 6960, 3120}, {&Line1, "Line1", 6960, 3120, 2520, 3120},
+        {&Line4, "Line4", 2520, 3120, 2520, 3240}, {&Line3, "Line3", 2640, 3240, 2520, 3360},
+        {&Line2, "Line2", 2400, 3240, 2520, 3360},
+    };
+    for (const LineSpec& spec : specs) {
+        auto* line = new LineControl(QPoint(px(spec.x1), px(spec.y1)), QPoint(px(spec.x2), px(spec.y2)),
+                                     fromColour(orange), 2, client_);
+        line->setObjectName(QString::fromLatin1(spec.name));
+        *spec.line = line;
+    }
+}
+
+void Form1::buildMenus() {
+    auto addEntry = [this](QMenu* menu, QAction*& action, const char* name, const QString& text,
+                           const QKeySequence& shortcut, void (Form1::*handler)()) {
+        action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, handler);
+    };
+
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    addEntry(mnuFile, mnuExit, "mnuExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X),
+             &Form1::mnuExit_Click);
+
+    mnuoptions = menuBar()->addMenu(QStringLiteral("&Options"));
+    mnuoptions->setObjectName(QStringLiteral("mnuoptions"));
+    addEntry(mnuoptions, mnuplayagain, "mnuplayagain", QStringLiteral("&Play Again"),
+             QKeySequence(Qt::CTRL | Qt::Key_P), &Form1::mnuplayagain_Click);
+    addEntry(mnuoptions, mnureset, "mnureset", QStringLiteral("&Reset Win/Lose"), QKeySequence(Qt::CTRL | Qt::Key_R),
+             &Form1::mnureset_Click);
+
+    mnuRatio = menuBar()->addMenu(QStringLiteral("&Ratio"));
+    mnuRatio->setObjectName(QStringLiteral("mnuRatio"));
+    addEntry(mnuRatio, mnuRatio1, "mnuRatio1", QStringLiteral("1"), QKeySequence(), &Form1::mnuRatio1_Click);
+    addEntry(mnuRatio, mnuRatio2, "mnuRatio2", QStringLiteral("2"), QKeySequence(), &Form1::mnuRatio2_Click);
+    addEntry(mnuRatio, mnuRatio3, "mnuRatio3", QStringLiteral("3"), QKeySequence(), &Form1::mnuRatio3_Click);
+    // No action group: checkRatio alone decides the marks, entry by entry.
+    for (QAction* entry : {mnuRatio1, mnuRatio2, mnuRatio3}) {
+        entry->setCheckable(true);
+    }
+    mnuRatio1->setChecked(true);
+}
+
+void Form1::buildTabOrder() {
+    QWidget* order[] = {Picture1, Picture2, Picture3, Picture4, Picture5,
+                        Picture6, Picture7, Picture8, Command1, Command2};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void Form1::placeOnScreen() {
+    // The geometry of a top-level widget leaves out the frame, and the client area starts below
+    // the menu bar; platforms that place windows themselves ignore the position.
+    const int menuHeight = menuBar()->sizeHint().height();
+    setGeometry(formLayout::clientLeft, formLayout::clientTop - menuHeight, formLayout::clientWidth,
+                formLayout::clientHeight + menuHeight);
+}
+
+PictureBox* Form1::back(int card) const {
+    PictureBox* const backs[tolp::cardCount] = {Picture1, Picture2, Picture3, Picture4};
+    return backs[card - 1];
+}
+
+PictureBox* Form1::face(int card) const {
+    PictureBox* const faces[tolp::cardCount] = {Picture5, Picture6, Picture7, Picture8};
+    return faces[card - 1];
+}
+
+void Form1::Form_Load() {
+    state_.ratio = 1;
+    setWindowTitle(resources::titleWithVersion(windowTitle()));
+    for (int card = 1; card <= tolp::cardCount; ++card) {
+        back(card)->setPicture(resources::cardBitmap(tolp::cardBack, back(card)->devicePixelRatioF()));
+    }
+    play();
+}
+
+void Form1::play() { tolp::play(state_, *this, random_); }
+
+void Form1::play2() { tolp::play2(state_, *this); }
+
+void Form1::resetScore() { tolp::resetScore(state_, *this); }
+
+void Form1::showStatus(std::string_view text, tolp::Colour colour) {
+    setTextColour(label6, fromColour(colour));
+    label6->setCaption(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void Form1::showBack(int card, bool shown) { back(card)->setVisible(shown); }
+
+void Form1::showFace(int card, int image) {
+    PictureBox* box = face(card);
+    box->setPicture(resources::cardBitmap(image, box->devicePixelRatioF()));
+}
+
+void Form1::showWins(std::uint64_t count) { Label2->setCaption(QString::number(count)); }
+
+void Form1::showLosses(std::uint64_t count) { Label3->setCaption(QString::number(count)); }
+
+void Form1::checkRatio(int ratio) {
+    mnuRatio1->setChecked(ratio == 1);
+    mnuRatio2->setChecked(ratio == 2);
+    mnuRatio3->setChecked(ratio == 3);
+}
+
+void Form1::Picture1_Click() { tolp::pickCard(state_, *this, 1); }
+void Form1::Picture2_Click() { tolp::pickCard(state_, *this, 2); }
+void Form1::Picture3_Click() { tolp::pickCard(state_, *this, 3); }
+void Form1::Picture4_Click() { tolp::pickCard(state_, *this, 4); }
+
+void Form1::Picture5_Click() { play(); }
+void Form1::Picture6_Click() { play(); }
+void Form1::Picture7_Click() { play(); }
+void Form1::Picture8_Click() { play(); }
+
+void Form1::Command1_Click() { play(); }
+void Form1::mnuplayagain_Click() { play(); }
+
+void Form1::Command2_Click() { close(); }
+void Form1::mnuExit_Click() { close(); }
+
+void Form1::mnureset_Click() { resetScore(); }
+
+void Form1::mnuRatio1_Click() { tolp::chooseRatio(state_, *this, random_, 1); }
+void Form1::mnuRatio2_Click() { tolp::chooseRatio(state_, *this, random_, 2); }
+void Form1::mnuRatio3_Click() { tolp::chooseRatio(state_, *this, random_, 3); }

@@ -1,0 +1,15 @@
+// Starts the game: one window, dealt its first round before it is shown; closing it ends the program.
+#include <QApplication>
+
+#include "form1.h"
+#include "random_source.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tolp"));
+
+    tolp::SystemRandomSource random;
+    Form1 form(random);
+    form.show();
+    return QApplication::exec();
+}
