@@ -1,0 +1,22 @@
+// The program's icon, a small stack of windows: the .ico's palette images and the PNG sizes.
+#pragma once
+
+#include <QImage>
+
+#include <array>
+#include <vector>
+
+#include "image_files.h"
+
+namespace art {
+
+inline constexpr std::array<int, 6> iconThemeSizes = {16, 32, 48, 64, 128, 256};
+
+// 32 x 32 in 2 colours, 32 x 32 in 16 colours, 16 x 16 in 16 colours, in that order.
+std::vector<IcoImage> iconImages();
+
+// The picture at `size` pixels with an alpha channel. At 16 and 32 it is the 16-colour image,
+// pixel for pixel; larger sizes are drawn smooth from the same layout.
+QImage iconPicture(int size);
+
+}  // namespace art
