@@ -45,6 +45,9 @@ for lib in libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6; do
   check "Depends on ${lib//\\/} with a version, as dpkg-shlibdeps writes it" \
     matches "$depends" "(^|, )$lib \\(>= [^)]+\\)"
 done
+# apt resolves the dependencies against this machine's packages without installing anything.
+check "apt-get --simulate install takes it with every dependency met" \
+  bash -c 'apt-get --simulate install "$1" 2>&1 | grep -q "^Inst tolp "' _ "$(realpath "$deb")"
 outside=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '^\./usr/' | grep -v '^\./$' || true)
 check "every file lies under /usr" [ -z "$outside" ]
 
