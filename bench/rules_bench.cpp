@@ -1,0 +1,154 @@
+// Google Benchmark of the rules: a deal under each ratio against the bare random draws it consumes, and a pick.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "bench_table.h"
+#include "gbench_support.h"
+#include "rules.h"
+
+namespace {
+
+// The rules' own cost, with nothing shown: every operation is an empty out-of-line call, as cheap
+// as a display can be while the rules still make each call.
+class NullDisplay final : public tolp::Display {
+public:
+    void showStatus(std::string_view, tolp::Colour) override {}
+    void showBack(int, bool) override {}
+    void showFace(int, int) override {}
+    void showWins(std::uint64_t) override {}
+    void showLosses(std::uint64_t) override {}
+    void checkRatio(int) override {}
+};
+
+// Passes draws through from the program's own source and counts them.
+class CountingSource final : public tolp::RandomSource {
+public:
+    explicit CountingSource(tolp::RandomSource& inner) : inner_(inner) {}
+    float next() override {
+        ++count_;
+        return inner_.next();
+    }
+    std::uint64_t count() const { return count_; }
+
+private:
+    tolp::RandomSource& inner_;
+    std::uint64_t count_ = 0;
+};
+
+// One benchmark iteration deals this many rounds (or makes the matching number of draws), so the
+// two sides of the comparison do the same whole number of draws on average.
+constexpr int dealsPerBatch = 1000;
+
+// The deal's redraw loop makes its draw count random; a million deals pin its mean to about 1e-3.
+double averageDrawsPerDeal(int ratio) {
+    constexpr int deals = 1'000'000;
+    tolp::SystemRandomSource system;
+    CountingSource counting(system);
+    NullDisplay display;
+    tolpMod::RoundState round;
+    round.ratio = ratio;
+    for (int i = 0; i < deals; ++i) {
+        tolp::play(round, display, counting);
+    }
+    return static_cast<double>(counting.count()) / deals;
+}
+
+void dealBatch(benchmark::State& state, int ratio) {
+    tolp::SystemRandomSource system;
+    tolp::RandomSource& random = system;
+    NullDisplay display;
+    tolpMod::RoundState round;
+    round.ratio = ratio;
+    for (auto _ : state) {
+        for (int i = 0; i < dealsPerBatch; ++i) {
+            tolp::play(round, display, random);
+        }
+        benchmark::DoNotOptimize(round.leaf1);
+    }
+    state.SetItemsProcessed(state.iterations() * dealsPerBatch);
+}
+
+void drawBatch(benchmark::State& state, long draws) {
+    tolp::SystemRandomSource system;
+    tolp::RandomSource& random = system;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (long i = 0; i < draws; ++i) {
+            sum += random.next();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * draws);
+}
+
+// A pick on an open round, scored; the round is reopened by hand so that no deal is timed with it.
+void pick(benchmark::State& state) {
+    tolp::SystemRandomSource system;
+    NullDisplay display;
+    tolpMod::RoundState round;
+    round.ratio = 2;
+    tolp::play(round, display, system);
+    int card = 1;
+    for (auto _ : state) {
+        round.roundOver = 0;
+        tolp::pickCard(round, display, card);
+        card = card % tolp::cardCount + 1;
+        benchmark::DoNotOptimize(round.wins);
+    }
+}
+
+std::string dealName(int ratio) { return "deal/ratio:" + std::to_string(ratio); }
+std::string drawsName(int ratio) { return "draws/ratio:" + std::to_string(ratio); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!benchSupport::initialise(argc, argv)) {
+        return 2;
+    }
+
+    std::array<double, 4> drawsPerDeal{};
+    std::array<long, 4> drawsPerBatch{};
+    for (int ratio = 1; ratio <= 3; ++ratio) {
+        drawsPerDeal[ratio] = averageDrawsPerDeal(ratio);
+        drawsPerBatch[ratio] = std::lround(drawsPerDeal[ratio] * dealsPerBatch);
+        std::printf("ratio %d: %.4f draws per deal on average\n", ratio, drawsPerDeal[ratio]);
+    }
+
+    for (int ratio = 1; ratio <= 3; ++ratio) {
+        benchmark::RegisterBenchmark(dealName(ratio).c_str(), dealBatch, ratio)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(drawsName(ratio).c_str(), drawBatch, drawsPerBatch[ratio])
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("pick", pick)->Unit(benchmark::kNanosecond);
+
+    benchSupport::MedianCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    if (collector.failed()) {
+        return 1;
+    }
+
+    for (int ratio = 1; ratio <= 3; ++ratio) {
+        const double deal = collector.median(dealName(ratio)) / dealsPerBatch;
+        const double draws = collector.median(drawsName(ratio)) / dealsPerBatch;
+        if (std::isnan(deal) || std::isnan(draws)) {
+            continue;
+        }
+        const double ratioToDraws = deal / draws;
+        benchTable::row("deal, ratio " + std::to_string(ratio) + " (do-nothing display)",
+                        benchTable::fixed(deal, 1) + " ns",
+                        benchTable::fixed(drawsPerDeal[ratio], 3) + " bare draws: " + benchTable::fixed(draws, 1) + " ns",
+                        benchTable::times(ratioToDraws), benchTable::verdict(ratioToDraws <= 2.0, "<= 2x"));
+    }
+    const double pickNs = collector.median("pick");
+    if (!std::isnan(pickNs)) {
+        benchTable::row("pick and score (do-nothing display)", benchTable::fixed(pickNs, 1) + " ns", "-", "-", "-");
+    }
+    return 0;
+}
