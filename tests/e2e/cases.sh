@@ -1,0 +1,351 @@
+#!/usr/bin/env bash
+# Play-through tests of the built game on a private X server, driven with real pointer and key input: cases.sh CASE.
+#
+# Each case starts its own Xvfb, launches the program as a user would and watches the screen;
+# a failure names the step and leaves a screenshot in ARTIFACTS.
+
+E2E_CASE=${1:?usage: cases.sh CASE}
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+# Both counters read "0": the hashes of the two counter areas at launch.
+remember_zero_counters() {
+  step "read both counters at launch"
+  area_hash "$wins_area"
+  wins_zero=$reply
+  area_hash "$losses_area"
+  losses_zero=$reply
+}
+
+all_backs() {
+  local card
+  for card in 1 2 3 4; do
+    wait_card "$card" back
+  done
+}
+
+# expect_counters_zero WHY: both counter areas look as they did at launch.
+expect_counters_zero() {
+  wait_area "$wins_area" eq "$wins_zero" || fail "the wins counter does not read 0 $1"
+  wait_area "$losses_area" eq "$losses_zero" || fail "the losses counter does not read 0 $1"
+}
+
+case_title() {
+  start_x
+  launch
+  step "read the title"
+  local title
+  title=$(xdotool getwindowname "$e2e_win")
+  [ "$title" = "The Davivev Game v. 1.1.4" ] || fail "the title reads '$title'"
+  step "measure the window"
+  probe geometry
+  local width height
+  read -r width height <<<"$reply"
+  [ "$width" = "$client_width" ] || fail "the window is $width pixels wide, not $client_width"
+  [ $((height - e2e_top)) = "$client_height" ] ||
+    fail "the area below the $e2e_top-pixel menu bar is $((height - e2e_top)) pixels high, not $client_height"
+  [ "$e2e_top" -ge 10 ] && [ "$e2e_top" -le 60 ] || fail "the menu bar is $e2e_top pixels high"
+  step "first showing: four card backs"
+  all_backs
+}
+
+# A click on each card in turn uncovers it and moves the counter its face calls for; a replay
+# between the picks covers it again.
+case_pick_each_card() {
+  start_x
+  launch
+  remember_zero_counters
+  local card face wins=$wins_zero losses=$losses_zero other
+  for card in 1 2 3 4; do
+    step "card $card: all backs shown before the pick"
+    all_backs
+    step "card $card: click its back"
+    click_card "$card"
+    wait_card "$card" face
+    face=$reply
+    step "card $card: the other cards stay covered"
+    for other in 1 2 3 4; do
+      [ "$other" = "$card" ] && continue
+      card_state "$other"
+      [ "$reply" = back ] || fail "card $other shows '$reply' after card $card was picked"
+    done
+    step "card $card uncovered the $face face: the $([ "$face" = leaf ] && echo wins || echo losses) counter moves"
+    if [ "$face" = leaf ]; then
+      wait_area "$wins_area" ne "$wins" || fail "the wins counter did not change"
+      wins=$reply
+      area_hash "$losses_area"
+      [ "$reply" = "$losses" ] || fail "the losses counter changed on a win"
+    else
+      wait_area "$losses_area" ne "$losses" || fail "the losses counter did not change"
+      losses=$reply
+      area_hash "$wins_area"
+      [ "$reply" = "$wins" ] || fail "the wins counter changed on a loss"
+    fi
+    step "card $card: a second back in the same round is ignored"
+    other=$((card % 4 + 1))
+    click_card "$other"
+    sleep 0.2
+    card_state "$other"
+    [ "$reply" = back ] || fail "card $other shows '$reply' after a second pick in one round"
+    area_hash "$wins_area"
+    [ "$reply" = "$wins" ] || fail "the wins counter moved on a second pick"
+    area_hash "$losses_area"
+    [ "$reply" = "$losses" ] || fail "the losses counter moved on a second pick"
+    step "card $card: Play Again covers it"
+    click_at "$play_again_x" "$play_again_y"
+    wait_card "$card" back
+  done
+}
+
+# Ctrl+P and a click on the uncovered face each cover the card; Ctrl+R clears both counters
+# and leaves the round as it is.
+case_cover_and_reset() {
+  start_x
+  launch
+  remember_zero_counters
+  step "pick card 2"
+  click_card 2
+  wait_card 2 face
+  step "Ctrl+P covers card 2"
+  key ctrl+p
+  wait_card 2 back
+  step "pick card 3"
+  click_card 3
+  wait_card 3 face
+  step "a click on the uncovered face of card 3 covers it"
+  click_card 3
+  wait_card 3 back
+  step "the next click at the same place picks card 3 in the new round"
+  click_card 3
+  wait_card 3 face
+  local face=$reply
+  step "the counters have moved"
+  area_hash "$wins_area"
+  local wins=$reply
+  area_hash "$losses_area"
+  [ "$wins" != "$wins_zero" ] || [ "$reply" != "$losses_zero" ] || fail "two picks left both counters at 0"
+  step "Ctrl+R clears both counters"
+  key ctrl+r
+  expect_counters_zero "after Ctrl+R"
+  step "Ctrl+R leaves the uncovered face of card 3 showing"
+  card_state 3
+  [ "$reply" = "$face" ] || fail "card 3 shows '$reply' after Ctrl+R, not the $face face"
+  step "after Ctrl+R the backs still ignore clicks until the next deal"
+  click_card 1
+  sleep 0.2
+  card_state 1
+  [ "$reply" = back ] || fail "card 1 shows '$reply'"
+  expect_counters_zero "after a click on a back in a scored round"
+}
+
+# choose_ratio N: the Ratio menu by keyboard, Alt+R then N.
+choose_ratio() {
+  step "choose ratio $1 with Alt+R, $1"
+  key alt+r
+  # The menu opens as a window of its own; the digit goes to it once it is up.
+  local tries=0
+  until xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$e2e_win"; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 200 ] && fail "Alt+R opened no menu"
+    sleep 0.01
+  done
+  key "$1"
+  tries=0
+  while xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$e2e_win"; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 200 ] && fail "the Ratio menu is still open after $1 was pressed"
+    sleep 0.01
+  done
+}
+
+# play_rounds N: N rounds of pick and replay, the card and the way of replaying taken in turn;
+# leaves the number of leaf faces uncovered in $leaves.
+play_rounds() {
+  local round card
+  leaves=0
+  for ((round = 0; round < $1; round++)); do
+    card=$((round % 4 + 1))
+    step "round $round: pick card $card"
+    click_card "$card"
+    wait_card "$card" face
+    [ "$reply" = leaf ] && leaves=$((leaves + 1))
+    step "round $round: replay"
+    case $((round % 3)) in
+      0) key ctrl+p ;;
+      1) click_card "$card" ;;
+      2) click_at "$play_again_x" "$play_again_y" ;;
+    esac
+    wait_card "$card" back
+  done
+}
+
+# expect_rate RATIO ROUNDS LOW HIGH: over ROUNDS rounds under RATIO the leaf shows between LOW
+# and HIGH times. Bounds come from the binomial law (see CMakeLists.txt).
+expect_rate() {
+  play_rounds "$2"
+  step "ratio $1: the leaf showed $leaves times in $2 rounds"
+  echo "ratio $1: leaf in $leaves of $2 rounds (bounds $3..$4)"
+  [ "$leaves" -ge "$3" ] && [ "$leaves" -le "$4" ] ||
+    fail "ratio $1: the leaf showed $leaves times in $2 rounds, outside $3..$4"
+}
+
+case_ratio() {
+  start_x
+  launch
+  remember_zero_counters
+  step "score a pick before the ratio changes"
+  click_card 1
+  wait_card 1 face
+  choose_ratio 3
+  step "ratio 3 dealt anew and cleared the score"
+  all_backs
+  expect_counters_zero "after ratio 3 was chosen"
+  expect_rate 3 "$RATIO3_ROUNDS" "$RATIO3_LOW" "$RATIO3_HIGH"
+  choose_ratio 1
+  all_backs
+  expect_counters_zero "after ratio 1 was chosen"
+  expect_rate 1 "$RATIO1_ROUNDS" "$RATIO1_LOW" "$RATIO1_HIGH"
+}
+
+# The hash of each counter reading "1", learnt from single picks each followed by Ctrl+R.
+learn_counters_at_one() {
+  wins_one="" losses_one=""
+  local round=0
+  while [ -z "$wins_one" ] || [ -z "$losses_one" ]; do
+    round=$((round + 1))
+    [ "$round" -gt 80 ] && fail "80 single picks gave no win or no loss"
+    step "learn how a counter at 1 looks: pick $round"
+    click_card 1
+    wait_card 1 face
+    if [ "$reply" = leaf ]; then
+      wait_area "$wins_area" ne "$wins_zero" || fail "a win left the wins counter unchanged"
+      wins_one=$reply
+    else
+      wait_area "$losses_area" ne "$losses_zero" || fail "a loss left the losses counter unchanged"
+      losses_one=$reply
+    fi
+    key ctrl+r
+    expect_counters_zero "after Ctrl+R"
+    key ctrl+p
+    wait_card 1 back
+  done
+}
+
+# A fast double-click on a back picks the card once and leaves its face showing.
+case_double_click() {
+  start_x
+  launch
+  remember_zero_counters
+  learn_counters_at_one
+  local card face
+  for card in 2 4; do
+    step "double-click the back of card $card"
+    xdotool mousemove --window "$e2e_win" $(($(card_left "$card") + card_width / 2)) \
+      $((e2e_top + card_top + card_height / 2)) click --repeat 2 --delay 60 1
+    wait_card "$card" face
+    face=$reply
+    # Longer than any double-click interval, so a late second click would have shown by now.
+    sleep 0.6
+    step "card $card still shows its $face face after the double-click"
+    card_state "$card"
+    [ "$reply" = "$face" ] || fail "card $card shows '$reply' after a double-click, not the $face face"
+    step "the double-click on card $card counted once"
+    if [ "$face" = leaf ]; then
+      wait_area "$wins_area" eq "$wins_one" || fail "the wins counter does not read 1"
+      wait_area "$losses_area" eq "$losses_zero" || fail "the losses counter does not read 0"
+    else
+      wait_area "$losses_area" eq "$losses_one" || fail "the losses counter does not read 1"
+      wait_area "$wins_area" eq "$wins_zero" || fail "the wins counter does not read 0"
+    fi
+    key ctrl+r
+    expect_counters_zero "after Ctrl+R"
+    key ctrl+p
+    wait_card "$card" back
+  done
+}
+
+case_exit_ctrl_x() {
+  start_x
+  launch
+  step "Ctrl+X ends the game"
+  key ctrl+x
+  wait_exit 1000
+}
+
+case_exit_button() {
+  start_x
+  launch
+  step "the Exit button ends the game"
+  click_at "$exit_x" "$exit_y"
+  wait_exit 1000
+}
+
+case_exit_close_request() {
+  start_x
+  launch
+  step "a close request from the window system ends the game"
+  probe close
+  [ "$reply" = ok ] || fail "cannot send the close request: $reply"
+  wait_exit 1000
+}
+
+# The frame offers minimise and close but no maximise, read from the Motif hints the window
+# sets for the window manager.
+case_frame_hints() {
+  start_x
+  launch
+  step "read the window's Motif hints"
+  local line
+  line=$(xprop -id "$e2e_win" _MOTIF_WM_HINTS)
+  echo "$line"
+  local values
+  values=$(sed -n 's/^_MOTIF_WM_HINTS([^)]*) = //p' <<<"$line" | tr -d ' ')
+  [ -n "$values" ] || fail "the window sets no Motif hints, so a window manager would offer maximise: $line"
+  local flags functions decorations
+  IFS=, read -r flags functions decorations _ <<<"$values"
+  flags=$((flags)) functions=$((functions)) decorations=$((decorations))
+  # A hint word with its "all" bit set lists what is taken away instead of what is offered.
+  offered() { # offered WORD ALLBIT BIT
+    if (($1 & $2)); then ((!($1 & $3))); else (($1 & $3)); fi
+  }
+  local func_all=1 func_minimise=8 func_maximise=16 func_close=32
+  local decor_all=1 decor_minimise=32 decor_maximise=64
+  step "the hints take maximise away"
+  ((flags & 1)) || ((flags & 2)) || fail "the Motif hints restrict neither functions nor decorations: $values"
+  if ((flags & 1)); then
+    ! offered "$functions" "$func_all" "$func_maximise" || fail "the window offers the maximise function: $values"
+    offered "$functions" "$func_all" "$func_minimise" || fail "the window does not offer minimise: $values"
+    offered "$functions" "$func_all" "$func_close" || fail "the window does not offer close: $values"
+  fi
+  if ((flags & 2)); then
+    ! offered "$decorations" "$decor_all" "$decor_maximise" || fail "the frame carries a maximise button: $values"
+    offered "$decorations" "$decor_all" "$decor_minimise" || fail "the frame carries no minimise button: $values"
+  fi
+}
+
+# Arguments that are not the toolkit's own change nothing: the game starts and plays as usual.
+case_foreign_arguments() {
+  start_x
+  launch --frobnicate -x 42 --ratio=3 some-file.txt
+  step "the title is the usual one"
+  local title
+  title=$(xdotool getwindowname "$e2e_win")
+  [ "$title" = "The Davivev Game v. 1.1.4" ] || fail "the title reads '$title'"
+  all_backs
+  remember_zero_counters
+  step "a pick plays as usual"
+  click_card 4
+  wait_card 4 face
+  if [ "$reply" = leaf ]; then
+    wait_area "$wins_area" ne "$wins_zero" || fail "the wins counter did not move"
+  else
+    wait_area "$losses_area" ne "$losses_zero" || fail "the losses counter did not move"
+  fi
+  step "Ctrl+X still ends it"
+  key ctrl+x
+  wait_exit 1000
+}
+
+declare -F "case_$E2E_CASE" >/dev/null || { echo "cases.sh: no case '$E2E_CASE'" >&2; exit 2; }
+"case_$E2E_CASE"
+echo "passed: $E2E_CASE"

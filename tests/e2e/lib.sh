@@ -1,0 +1,222 @@
+# Shared steps of the play-through tests: a private X server, the game started as a user starts it, real pointer and key input, and the pixel probe.
+#
+# Sourced by cases.sh. Needs TOLP (the built program), XPROBE (the pixel probe) and ARTIFACTS
+# (where failure screenshots go) in the environment.
+
+set -uo pipefail
+
+: "${TOLP:?TOLP must name the built program}"
+: "${XPROBE:?XPROBE must name the pixel probe}"
+: "${ARTIFACTS:?ARTIFACTS must name a folder for screenshots}"
+
+e2e_name=${E2E_CASE:-e2e}
+e2e_step="starting"
+e2e_tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolp-e2e.XXXXXX")
+e2e_xvfb_pid=""
+e2e_waiter_pid=""
+e2e_win=""
+e2e_top=0
+mkdir -p "$ARTIFACTS"
+
+# The window's layout in pixels, measured from the top-left corner of the area below the menu bar.
+readonly client_width=469 client_height=277
+card_left() { echo $((16 + 112 * ($1 - 1))); }
+readonly card_top=24 card_width=104 card_height=154
+readonly wins_area="24 216 81 49" losses_area="360 216 81 49"
+readonly play_again_x=168 play_again_y=248 exit_x=296 exit_y=248
+
+step() {
+  e2e_step=$*
+  [ -n "${E2E_VERBOSE:-}" ] && echo "step: $e2e_step"
+  return 0
+}
+
+# Ends the test: names the step that failed, saves what the screen shows, and exits non-zero.
+fail() {
+  echo "FAILED at step: $e2e_step" >&2
+  echo "  $*" >&2
+  if [ -n "$e2e_xvfb_pid" ] && [ -n "${PROBE_PID:-}" ]; then
+    local shot="$ARTIFACTS/$e2e_name-failure.png"
+    probe window 0 >/dev/null 2>&1
+    if probe shot "$shot" >/dev/null 2>&1 && [ "$reply" = ok ]; then
+      echo "  screenshot of the screen: $shot" >&2
+    fi
+  fi
+  if [ -s "$e2e_tmp/tolp.out" ]; then
+    echo "  the program's output:" >&2
+    sed 's/^/    /' "$e2e_tmp/tolp.out" >&2
+  fi
+  exit 1
+}
+
+cleanup() {
+  local pid
+  if [ -f "$e2e_tmp/tolp.pid" ]; then
+    pid=$(cat "$e2e_tmp/tolp.pid")
+    kill "$pid" 2>/dev/null
+  fi
+  [ -n "${PROBE_PID:-}" ] && kill "$PROBE_PID" 2>/dev/null
+  [ -n "$e2e_waiter_pid" ] && wait "$e2e_waiter_pid" 2>/dev/null
+  if [ -n "$e2e_xvfb_pid" ]; then
+    kill "$e2e_xvfb_pid" 2>/dev/null
+    wait "$e2e_xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$e2e_tmp"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+# Starts a private Xvfb; the server picks a free display number itself and reports it through
+# -displayfd once it accepts clients, so tests running side by side never share a display.
+start_x() {
+  step "start a private X server"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$e2e_tmp/display" \
+    >"$e2e_tmp/xvfb.log" 2>&1 &
+  e2e_xvfb_pid=$!
+  local tries=0
+  until grep -q '^[0-9][0-9]*$' "$e2e_tmp/display" 2>/dev/null; do
+    kill -0 "$e2e_xvfb_pid" 2>/dev/null || { cat "$e2e_tmp/xvfb.log" >&2; e2e_xvfb_pid=""; fail "Xvfb did not start"; }
+    tries=$((tries + 1))
+    [ "$tries" -gt 500 ] && fail "Xvfb gave no display number within 10 s"
+    sleep 0.02
+  done
+  export DISPLAY=":$(head -n1 "$e2e_tmp/display")"
+  # Nothing of the user's own session may reach the game: no theme, no scaling, no other platform.
+  unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_STYLE_OVERRIDE
+  export QT_QPA_PLATFORM=xcb
+  mkdir -m 700 "$e2e_tmp/runtime"
+  export XDG_RUNTIME_DIR="$e2e_tmp/runtime"
+  coproc PROBE { exec "$XPROBE"; }
+  probe ping
+  [ "$reply" = ok ] || fail "the pixel probe did not answer: $reply"
+}
+
+# probe COMMAND...: one command to the pixel probe; its answer is left in $reply.
+probe() {
+  reply=""
+  [ -n "${PROBE_PID:-}" ] || { reply="error probe not running"; return 1; }
+  printf '%s\n' "$*" >&"${PROBE[1]}" || { reply="error probe gone"; return 1; }
+  IFS= read -r -t 20 reply <&"${PROBE[0]}" || { reply="error probe did not answer"; return 1; }
+}
+
+# launch [ARG...]: starts the game as a user would and waits for its window; sets e2e_win.
+launch() {
+  step "start the game${*:+ with arguments $*}"
+  rm -f "$e2e_tmp/tolp.status" "$e2e_tmp/tolp.pid"
+  (
+    "$TOLP" "$@" >"$e2e_tmp/tolp.out" 2>&1 &
+    echo $! >"$e2e_tmp/tolp.pid"
+    wait $!
+    echo $? >"$e2e_tmp/tolp.status"
+  ) &
+  e2e_waiter_pid=$!
+  step "find the game's window"
+  e2e_win=$(timeout 20 xdotool search --sync --onlyvisible --name '^The Davivev Game' 2>/dev/null | head -n1)
+  [ -n "$e2e_win" ] || fail "no visible window titled 'The Davivev Game...' appeared within 20 s"
+  probe window "$e2e_win"
+  step "give the game's window the keyboard"
+  # No window manager runs here, so the test hands the window the focus itself.
+  xdotool mousemove --window "$e2e_win" 460 10
+  timeout 5 xdotool windowfocus --sync "$e2e_win" || fail "the window did not take the keyboard focus"
+  find_client_top
+}
+
+# The menu bar lies inside the window above the game's own area; its grey background starts
+# where the menu bar ends. The first card back must then lie where the layout puts it.
+find_client_top() {
+  step "find the area below the menu bar"
+  local tries=0
+  while :; do
+    probe clienttop 3
+    e2e_top=$reply
+    case "$e2e_top" in
+      '' | *[!0-9]*) fail "cannot find the window's grey background: $reply" ;;
+    esac
+    probe card "$(card_image_x 1)" "$(card_image_y)"
+    [ "${reply%% *}" = back ] && return 0
+    tries=$((tries + 1))
+    [ "$tries" -gt 100 ] && fail "card 1's back is not at ($(card_image_x 1), $(card_image_y)) in the window: $reply"
+    sleep 0.05
+  done
+}
+
+# Window coordinates of the top-left corner of card c's 100 x 150 picture, inside its border.
+card_image_x() { echo $(($(card_left "$1") + 2)); }
+card_image_y() { echo $((e2e_top + card_top + 2)); }
+
+# click_at X Y: a real left click at client coordinates X Y. xdotool would otherwise sleep
+# 100 ms after every click and 12 ms after every key; the game needs no such pause.
+click_at() {
+  xdotool mousemove --window "$e2e_win" "$1" $(($2 + e2e_top)) click --delay 0 1
+}
+
+# click_card C: a click on card C. Successive clicks take turns over five points of the card, far
+# enough apart that two quick clicks on one card are two clicks, not a double-click (which the
+# toolkit reports only for presses close together in place as well as in time).
+e2e_clicks=0
+readonly click_dx=(52 26 78 26 78) click_dy=(77 35 119 119 35)
+click_card() {
+  local i=$((e2e_clicks % 5))
+  e2e_clicks=$((e2e_clicks + 1))
+  click_at $(($(card_left "$1") + click_dx[i])) $((card_top + click_dy[i]))
+}
+
+key() {
+  xdotool key --clearmodifiers --delay 0 "$@"
+}
+
+# card_state C: "back", "miss", "leaf" or "unknown" for card C as it shows now.
+card_state() {
+  probe card "$(card_image_x "$1")" "$(card_image_y)"
+  reply=${reply%% *}
+}
+
+# wait_card C WANT [MS]: waits until card C shows WANT (back, miss, leaf or face); the state
+# reached is left in $reply, and a timeout fails the test.
+wait_card() {
+  probe waitcard "$(card_image_x "$1")" "$(card_image_y)" "$2" "${3:-3000}"
+  case "$reply" in
+    timeout* | error*) fail "card $1 should show $2 but shows: $reply" ;;
+  esac
+  reply=${reply%% *}
+}
+
+# area_hash "X Y W H": hash of an area given in client coordinates, left in $reply.
+area_hash() {
+  local x y w h
+  read -r x y w h <<<"$1"
+  probe hash "$x" $((y + e2e_top)) "$w" "$h"
+  case "$reply" in error*) fail "cannot read the area $1: $reply" ;; esac
+}
+
+# wait_area "X Y W H" eq|ne HASH [MS]: waits for the area to match (eq) or leave (ne) HASH.
+wait_area() {
+  local x y w h
+  read -r x y w h <<<"$1"
+  probe waithash "$x" $((y + e2e_top)) "$w" "$h" "$2" "$3" "${4:-3000}"
+  case "$reply" in
+    timeout* | error*) return 1 ;;
+  esac
+  return 0
+}
+
+# The program's exit status once it has ended, or "" while it runs.
+exit_status() {
+  cat "$e2e_tmp/tolp.status" 2>/dev/null
+}
+
+# wait_exit MS: waits up to MS milliseconds for the game to end; fails unless it ended with 0.
+wait_exit() {
+  local deadline=$(($(date +%s%N) / 1000000 + $1))
+  while [ -z "$(exit_status)" ]; do
+    [ $(($(date +%s%N) / 1000000)) -gt "$deadline" ] && fail "the game still runs $1 ms later"
+    sleep 0.01
+  done
+  local status
+  status=$(exit_status)
+  [ "$status" = 0 ] || fail "the game ended with exit status $status, not 0"
+  wait "$e2e_waiter_pid" 2>/dev/null
+  e2e_waiter_pid=""
+  rm -f "$e2e_tmp/tolp.pid"
+}
