@@ -1,8 +1,11 @@
 // Loads the program's embedded bitmaps and icon, and builds the title text from the version record.
 #include "program_resources.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+
+#include <cstdint>
 
 #include "version_record.h"
 
@@ -14,18 +17,61 @@ QString bitmapPath(int number, bool doubleSize) {
   return QStringLiteral(":/tolp/bitmap%1%2.bmp").arg(number).arg(doubleSize ? "_2x" : "");
 }
 
+uint32_t readLittleEndian(const QByteArray& bytes, int at, int size) {
+  uint32_t v = 0;
+  for (int i = size - 1; i >= 0; --i) {
+    v = (v << 8) | uint8_t(bytes[at + i]);
+  }
+  return v;
+}
+
+// What is wrong with a card bitmap's header against its bytes, or nullptr when nothing is.
+const char* bitmapFault(const QByteArray& bytes) {
+  constexpr int headerSize = 54;
+  if (bytes.size() < headerSize || !bytes.startsWith("BM")) {
+    return "not a bitmap";
+  }
+  if (readLittleEndian(bytes, 2, 4) != uint32_t(bytes.size())) {
+    return "its length does not match its header";
+  }
+  const uint32_t offset = readLittleEndian(bytes, 10, 4);
+  const auto width = int32_t(readLittleEndian(bytes, 18, 4));
+  const auto height = int32_t(readLittleEndian(bytes, 22, 4));
+  const uint32_t bitsPerPixel = readLittleEndian(bytes, 28, 2);
+  if (readLittleEndian(bytes, 14, 4) < 40 || bitsPerPixel != 24 ||
+      readLittleEndian(bytes, 30, 4) != 0) {
+    return "not an uncompressed 24-bit bitmap";
+  }
+  if (width <= 0 || width > 4096 || height == 0 || height < -4096 || height > 4096) {
+    return "its size is out of range";
+  }
+  const uint64_t rowBytes = (uint64_t(width) * 3 + 3) / 4 * 4;
+  const uint64_t rows = uint64_t(height < 0 ? -int64_t(height) : height);
+  if (offset < headerSize || offset + rowBytes * rows > uint64_t(bytes.size())) {
+    return "its pixels are cut off";
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 QPixmap cardBitmap(int number, qreal devicePixelRatio) {
   const bool doubleSize = devicePixelRatio > 1.0;
   const QString path = bitmapPath(number, doubleSize);
   const QSize expected = doubleSize ? QSize(200, 300) : QSize(100, 150);
-  // The format is named so that a damaged file is never guessed into some other format.
-  QImageReader reader(path, "bmp");
-  const QImage image = reader.read();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qFatal("bitmap %d (%s) is missing from the program's resources", number, qPrintable(path));
+  }
+  const QByteArray bytes = file.readAll();
+  // Qt's reader fills a cut-off bitmap with blank rows instead of failing, so the header is held
+  // to the file's real length first.
+  if (const char* fault = bitmapFault(bytes)) {
+    qFatal("bitmap %d (%s) is damaged: %s", number, qPrintable(path), fault);
+  }
+  const QImage image = QImage::fromData(bytes, "BMP");
   if (image.isNull()) {
-    qFatal("bitmap %d (%s) cannot be loaded: %s", number, qPrintable(path),
-           qPrintable(reader.errorString()));
+    qFatal("bitmap %d (%s) does not decode", number, qPrintable(path));
   }
   // A card of the wrong size would break the window's layout, so it counts as damaged too.
   if (image.size() != expected) {
