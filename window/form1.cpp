@@ -130,6 +130,8 @@ void Form1::buildLabels() {
     for (const LabelSpec& spec : specs) {
         auto* label = new AutoSizeLabel(QString::fromLatin1(spec.text), spec.parent);
         label->setObjectName(QString::fromLatin1(spec.name));
+        // Captions are the program's own words, never markup.
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(spec.alignment);
         label->setFont(windowFonts::boldFont(*spec.family, spec.points));
         label->move(px(spec.left), px(spec.top));
