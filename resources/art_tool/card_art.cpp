@@ -47,7 +47,7 @@ struct MapleLeaf {
   std::vector<QPolygonF> veins;
 };
 
-MapleLeaf mapleLeaf(QPointF base, double size, bool withStem) {
+MapleLeaf mapleLeaf(QPointF base, double size) {
   // The right half of the outline as (angle from straight up, distance from the base), top tip
   // first; the left half mirrors it. Straight edges between the points keep the lobes pointed.
   struct Point {
@@ -55,22 +55,22 @@ MapleLeaf mapleLeaf(QPointF base, double size, bool withStem) {
   };
   static const std::array<Point, 17> half = {{
       {0, 1.00},    // top tip
-      {5, 0.74},    //
+      {5, 0.74},
       {12, 0.84},   // upper tooth of the top lobe
-      {15, 0.66},   //
+      {15, 0.66},
       {22, 0.71},   // lower tooth of the top lobe
       {30, 0.42},   // deep notch between the top lobe and the side lobe
       {40, 0.71},   // upper tooth of the side lobe
-      {47, 0.62},   //
+      {47, 0.62},
       {60, 0.96},   // side lobe tip
-      {70, 0.68},   //
+      {70, 0.68},
       {82, 0.78},   // lower tooth of the side lobe
       {93, 0.46},   // notch above the small lower lobe
       {106, 0.58},  // tooth of the lower lobe
-      {112, 0.50},  //
+      {112, 0.50},
       {122, 0.62},  // lower lobe tip
       {145, 0.28},  // notch beside the stem
-      {170, 0.10},  //
+      {170, 0.10},
   }};
   MapleLeaf leaf;
   QPolygonF right;
@@ -78,15 +78,11 @@ MapleLeaf mapleLeaf(QPointF base, double size, bool withStem) {
     right << polar(base, p.angle, p.radius * size);
   }
   QPolygonF outline = right;
-  if (withStem) {
-    const double w = size * 0.035;
-    outline << QPointF(base.x() + w, base.y() + size * 0.05)
-            << QPointF(base.x() + w * 0.8, base.y() + size * 0.42)
-            << QPointF(base.x() - w * 0.8, base.y() + size * 0.42)
-            << QPointF(base.x() - w, base.y() + size * 0.05);
-  } else {
-    outline << QPointF(base.x(), base.y() + size * 0.06);
-  }
+  const double stem = size * 0.035;  // half its width where it meets the leaf
+  outline << QPointF(base.x() + stem, base.y() + size * 0.05)
+          << QPointF(base.x() + stem * 0.8, base.y() + size * 0.42)
+          << QPointF(base.x() - stem * 0.8, base.y() + size * 0.42)
+          << QPointF(base.x() - stem, base.y() + size * 0.05);
   for (auto it = right.rbegin(); it != right.rend(); ++it) {
     outline << QPointF(2 * base.x() - it->x(), it->y());
   }
@@ -112,7 +108,7 @@ MapleLeaf mapleLeaf(QPointF base, double size, bool withStem) {
   for (int side : {1, -1}) {
     auto at = [&](double angle, double radius) { return polar(base, side * angle, radius * size); };
     if (side == 1) {
-      vein(withStem ? QPointF(base.x(), base.y() + size * 0.4) : base, at(0, tipGap), w * 1.2);
+      vein(QPointF(base.x(), base.y() + size * 0.4), at(0, tipGap), w * 1.2);  // down the stem too
     }
     vein(base, at(60, 0.96 * tipGap), w);
     vein(base, at(122, 0.62 * tipGap), w * 0.8);
@@ -129,7 +125,7 @@ QImage leafFace(int scale) {
   Canvas canvas(cardWidth, cardHeight, scale);
   canvas.fill(mottled({rgb(78, 34, 110), rgb(96, 52, 150), rgb(52, 60, 160), rgb(34, 44, 120)},
                       211, 26));
-  const MapleLeaf leaf = mapleLeaf(QPointF(50, 86), 52, true);
+  const MapleLeaf leaf = mapleLeaf(QPointF(50, 86), 52);
   // A soft shadow lifts the leaf off the ground.
   for (int i = 3; i >= 1; --i) {
     canvas.paint(leaf.outline.translated(1.2 * i, 1.6 * i), rgb(16, 8, 40), 0.16);
