@@ -105,7 +105,7 @@ void Form1::buildCards() {
 }
 
 void Form1::buildLabels() {
-    struct LabelSpec {
+    struct LabelPlace {
         AutoSizeLabel** label;
         const char* name;
         QWidget* parent;
@@ -118,7 +118,7 @@ void Form1::buildLabels() {
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
     // The counters go into their frames, which buildFramesAndButtons makes first.
-    const LabelSpec specs[] = {
+    const LabelPlace places[] = {
         {&label6, "label6", client_, 120, 0, "Dont Play Yet", &windowFonts::sansSerif, 9.75, centred},
         {&Label4, "Label4", client_, 1800, 0, "Goal:", &windowFonts::sansSerif, 12, left},
         {&Label5, "Label5", client_, 2640, 0, "To find the maple leaf.", &windowFonts::sansSerif, 12, left},
@@ -127,16 +127,16 @@ void Form1::buildLabels() {
         {&Label2, "Label2", Frame1, 540, 240, "0", &windowFonts::sansSerif, 18, centred},
         {&Label3, "Label3", Frame2, 480, 240, "0", &windowFonts::sansSerif, 18, centred},
     };
-    for (const LabelSpec& spec : specs) {
-        auto* label = new AutoSizeLabel(QString::fromLatin1(spec.text), spec.parent);
-        label->setObjectName(QString::fromLatin1(spec.name));
+    for (const LabelPlace& place : places) {
+        auto* label = new AutoSizeLabel(QString::fromLatin1(place.text), place.parent);
+        label->setObjectName(QString::fromLatin1(place.name));
         // Captions are the program's own words, never markup.
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(spec.alignment);
-        label->setFont(windowFonts::boldFont(*spec.family, spec.points));
-        label->move(px(spec.left), px(spec.top));
+        label->setAlignment(place.alignment);
+        label->setFont(windowFonts::boldFont(*place.family, place.points));
+        label->move(px(place.left), px(place.top));
         label->adjustSize();
-        *spec.label = label;
+        *place.label = label;
     }
     setTextColour(label6, fromColour(red));
     setTextColour(Label4, fromColour(navy));
@@ -172,21 +172,21 @@ void Form1::buildFramesAndButtons() {
 }
 
 void Form1::buildArrow() {
-    struct LineSpec {
+    struct LinePlace {
         LineControl** line;
         const char* name;
         int x1, y1, x2, y2;
     };
-    const LineSpec specs[] = {
+    const LinePlace places[] = {
         {&Line5, "Line5", 6960, 2880, 6960, 3120}, {&Line1, "Line1", 6960, 3120, 2520, 3120},
         {&Line4, "Line4", 2520, 3120, 2520, 3240}, {&Line3, "Line3", 2640, 3240, 2520, 3360},
         {&Line2, "Line2", 2400, 3240, 2520, 3360},
     };
-    for (const LineSpec& spec : specs) {
-        auto* line = new LineControl(QPoint(px(spec.x1), px(spec.y1)), QPoint(px(spec.x2), px(spec.y2)),
+    for (const LinePlace& place : places) {
+        auto* line = new LineControl(QPoint(px(place.x1), px(place.y1)), QPoint(px(place.x2), px(place.y2)),
                                      fromColour(orange), 2, client_);
-        line->setObjectName(QString::fromLatin1(spec.name));
-        *spec.line = line;
+        line->setObjectName(QString::fromLatin1(place.name));
+        *place.line = line;
     }
 }
 
