@@ -15,9 +15,7 @@ namespace benchSupport {
 // Returns false when the command line held an argument Google Benchmark does not know.
 inline bool initialise(int argc, char** argv) {
     static std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
-                                     "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1",
-                                     // plain text, so that the summary rows start their lines
-                                     "--benchmark_color=false"};
+                                     "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1"};
     std::vector<char*> args(argv, argv + argc);
     auto at = args.begin() + (argc > 0 ? 1 : 0);
     for (auto& option : defaults) {
@@ -32,6 +30,9 @@ inline bool initialise(int argc, char** argv) {
 // Keeps the console output and remembers each benchmark's median real time per iteration, in ns.
 class MedianCollector final : public benchmark::ConsoleReporter {
 public:
+    // Plain text: colour codes would be left at the start of the next line, where a table row goes.
+    MedianCollector() : ConsoleReporter(OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) {

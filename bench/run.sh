@@ -7,7 +7,7 @@ if [ $# -ne 1 ] || [ ! -d "$1" ]; then
   exit 2
 fi
 build=$(cd "$1" && pwd)
-runs=${TOLP_BENCH_RUNS:-10}
+runs=${TOLP_BENCH_RUNS:-20}
 
 need() {
   if [ ! -x "$build/$1" ]; then

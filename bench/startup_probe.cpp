@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -109,8 +110,25 @@ private:
 struct Sample {
     double mappedMs = 0;
     double paintedMs = 0;
+    double cpuMs = 0;
     double peakMiB = 0;
 };
+
+// The processor time all of a live process's threads have run so far, from the scheduler's own
+// nanosecond count: it tells time spent working from time spent waiting on the X server.
+double cpuMsSoFar(pid_t pid) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double runNs = 0;
+        if (schedstat >> runNs) {
+            total += runNs;
+        }
+    }
+    return total / 1e6;
+}
 
 // The peak resident set of a live process, from the kernel's high-water mark.
 double peakResidentMiB(pid_t pid) {
@@ -152,6 +170,7 @@ public:
         std::map<Window, Damage> damages;
         Window shown = None;
         std::optional<Clock::time_point> mapped, painted;
+        double cpuAtPaint = 0;
 
         const std::string log = "/tmp/tolp_startup_probe." + std::to_string(getpid()) + ".log";
         std::vector<std::string> env = childEnvironment();
@@ -195,8 +214,9 @@ public:
                     }
                 } else if (event.type == damageEvent_ + XDamageNotify) {
                     const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                    if (mapped && damage.drawable == shown) {
+                    if (mapped && damage.drawable == shown && !painted) {
                         painted = now;
+                        cpuAtPaint = cpuMsSoFar(pid);
                     }
                     XDamageSubtract(dpy_, damage.damage, None, None);
                 }
@@ -223,6 +243,7 @@ public:
         Sample sample;
         sample.mappedMs = msSince(start, *mapped);
         sample.paintedMs = msSince(start, *painted);
+        sample.cpuMs = cpuAtPaint;
         sample.peakMiB = peakResidentMiB(pid);
 
         for (const auto& [window, damage] : damages) {
@@ -329,8 +350,8 @@ static int probeMain(int argc, char** argv) {
             const int which = (run % 2 == 0) ? k : 1 - k;
             const Sample s = probe.run(programs[which]);
             samples[which].push_back(s);
-            std::printf("run %2d %-12s mapped %7.1f ms  painted %7.1f ms  peak %6.1f MiB\n", run + 1,
-                        names[which].c_str(), s.mappedMs, s.paintedMs, s.peakMiB);
+            std::printf("run %2d %-12s mapped %7.1f ms  painted %7.1f ms  cpu by then %7.1f ms  peak %6.1f MiB\n",
+                        run + 1, names[which].c_str(), s.mappedMs, s.paintedMs, s.cpuMs, s.peakMiB);
         }
     }
 
@@ -343,6 +364,7 @@ static int probeMain(int argc, char** argv) {
     const Measure measures[] = {
         {"exec to first window mapped", "ms", &Sample::mappedMs, 0.0},
         {"exec to first paint", "ms", &Sample::paintedMs, 1.15},
+        {"processor time by first paint", "ms", &Sample::cpuMs, 0.0},
         {"peak resident memory (VmHWM)", "MiB", &Sample::peakMiB, 1.15},
     };
     std::printf("\n%-30s %-12s %9s %9s %9s\n", "measure", "program", "median", "min", "max");
