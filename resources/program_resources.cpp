@@ -93,7 +93,9 @@ QIcon programIcon() {
       icon.addPixmap(QPixmap::fromImage(image));
     }
   }
-  for (int size : {48, 64, 128, 256}) {
+  // The window icon stops at 64 pixels: window managers and task bars ask for no more, and each
+  // larger image costs start-up time. The desktop's menus take the big sizes from the icon theme.
+  for (int size : {48, 64}) {
     icon.addFile(QStringLiteral(":/tolp/icons/hicolor-%1.png").arg(size), QSize(size, size));
   }
   return icon;

@@ -147,11 +147,11 @@ INSTANTIATE_TEST_SUITE_P(Icon, ThemeIconMatchesIco,
                          testing::Values(SameImageCase{16, 2}, SameImageCase{32, 1}),
                          [](const auto& info) { return "Size" + std::to_string(info.param.size); });
 
-TEST(ProgramIcon, CarriesEverySize) {
+TEST(ProgramIcon, CarriesEveryWindowIconSize) {
   const QIcon icon = resources::programIcon();
   ASSERT_FALSE(icon.isNull());
   const QList<QSize> sizes = icon.availableSizes();
-  for (int size : {16, 32, 48, 64, 128, 256}) {
+  for (int size : {16, 32, 48, 64}) {
     EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
     EXPECT_EQ(icon.pixmap(QSize(size, size)).size(), QSize(size, size)) << size;
   }
