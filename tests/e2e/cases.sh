@@ -138,24 +138,35 @@ case_cover_and_reset() {
   expect_counters_zero "after a click on a back in a scored round"
 }
 
-# choose_ratio N: the Ratio menu by keyboard, Alt+R then N.
-choose_ratio() {
-  step "choose ratio $1 with Alt+R, $1"
+# ratio_menu_open: whether a menu of the game's is open (it opens as a window of its own).
+ratio_menu_open() {
+  xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$e2e_win"
+}
+
+# choose_ratio_by KEYS N: opens the Ratio menu with Alt+R, presses KEYS, and waits for the menu
+# to close again.
+choose_ratio_by() {
+  local keys=$1 tries=0 limit=$((e2e_wait_ms / 10))
+  step "choose ratio $2: Alt+R, then $keys"
   key alt+r
-  # The menu opens as a window of its own; the digit goes to it once it is up.
-  local tries=0
-  until xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$e2e_win"; do
+  until ratio_menu_open; do
     tries=$((tries + 1))
-    [ "$tries" -gt 200 ] && fail "Alt+R opened no menu"
+    [ "$tries" -gt "$limit" ] && fail "Alt+R opened no menu"
     sleep 0.01
   done
-  key "$1"
+  # shellcheck disable=SC2086 # KEYS is a list of key names
+  key $keys
   tries=0
-  while xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$e2e_win"; do
+  while ratio_menu_open; do
     tries=$((tries + 1))
-    [ "$tries" -gt 200 ] && fail "the Ratio menu is still open after $1 was pressed"
+    [ "$tries" -gt "$limit" ] && fail "the Ratio menu is still open after $keys"
     sleep 0.01
   done
+}
+
+# choose_ratio N: the Ratio menu by keyboard as a player uses it, Alt+R then the digit.
+choose_ratio() {
+  choose_ratio_by "$1" "$1"
 }
 
 # play_rounds N: N rounds of pick and replay, the card and the way of replaying taken in turn;
@@ -344,6 +355,55 @@ case_foreign_arguments() {
   step "Ctrl+X still ends it"
   key ctrl+x
   wait_exit 1000
+}
+
+# A scripted session under valgrind's memcheck: start, a dozen picks and replays, ratio
+# changes, a reset and Ctrl+X. It passes only with no memory error and no byte definitely
+# lost; valgrind.supp holds the few reports from inside system libraries, each explained.
+case_valgrind_session() {
+  local log="$ARTIFACTS/valgrind-session.log"
+  rm -f "$log"
+  e2e_launch_prefix=(valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite
+    --error-exitcode=99 --child-silent-after-fork=yes --num-callers=40
+    --suppressions="$(dirname "$0")/valgrind.supp" --log-file="$log")
+  # Under memcheck the game runs some twenty times slower.
+  e2e_wait_ms=30000 e2e_start_s=120
+  start_x
+  launch
+  remember_zero_counters
+  local round card
+  for ((round = 0; round < 12; round++)); do
+    card=$((round % 4 + 1))
+    step "round $round: pick card $card"
+    click_card "$card"
+    wait_card "$card" face
+    step "round $round: replay"
+    case $((round % 3)) in
+      0) key ctrl+p ;;
+      1) click_card "$card" ;;
+      2) click_at "$play_again_x" "$play_again_y" ;;
+    esac
+    wait_card "$card" back
+    if [ "$round" = 5 ]; then
+      choose_ratio_by "Down Down Return" 3
+      expect_counters_zero "after ratio 3 was chosen"
+    fi
+  done
+  choose_ratio_by "Down Return" 2
+  click_card 2
+  wait_card 2 face
+  step "Ctrl+R"
+  key ctrl+r
+  expect_counters_zero "after Ctrl+R"
+  step "Ctrl+X ends the session"
+  key ctrl+x
+  wait_exit 60000 any
+  local status=$reply
+  step "read valgrind's report"
+  grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|All heap blocks' "$log"
+  [ "$status" = 0 ] || fail "the session under valgrind ended with exit status $status (99: memcheck found errors); see $log"
+  grep -q 'ERROR SUMMARY: 0 errors' "$log" || fail "valgrind found memory errors; see $log"
+  grep -qE 'definitely lost: 0 bytes|All heap blocks were freed' "$log" || fail "memory was definitely lost; see $log"
 }
 
 declare -F "case_$E2E_CASE" >/dev/null || { echo "cases.sh: no case '$E2E_CASE'" >&2; exit 2; }

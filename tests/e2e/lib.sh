@@ -17,6 +17,7 @@ e2e_waiter_pid=""
 e2e_win=""
 e2e_top=0
 mkdir -p "$ARTIFACTS"
+rm -f "$ARTIFACTS/$e2e_name-failure.png"
 
 # The window's layout in pixels, measured from the top-left corner of the area below the menu bar.
 readonly client_width=469 client_height=277
@@ -85,6 +86,8 @@ start_x() {
   # Nothing of the user's own session may reach the game: no theme, no scaling, no other platform.
   unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_STYLE_OVERRIDE
   export QT_QPA_PLATFORM=xcb
+  # No session bus either: without one, the toolkit's D-Bus library would fork to start one.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$e2e_tmp/no-session-bus"
   mkdir -m 700 "$e2e_tmp/runtime"
   export XDG_RUNTIME_DIR="$e2e_tmp/runtime"
   coproc PROBE { exec "$XPROBE"; }
@@ -97,23 +100,28 @@ probe() {
   reply=""
   [ -n "${PROBE_PID:-}" ] || { reply="error probe not running"; return 1; }
   printf '%s\n' "$*" >&"${PROBE[1]}" || { reply="error probe gone"; return 1; }
-  IFS= read -r -t 20 reply <&"${PROBE[0]}" || { reply="error probe did not answer"; return 1; }
+  IFS= read -r -t $((e2e_wait_ms / 1000 + 20)) reply <&"${PROBE[0]}" || { reply="error probe did not answer"; return 1; }
 }
+
+# A command the game runs under (valgrind), and how long a wait for the screen may last.
+e2e_launch_prefix=()
+e2e_wait_ms=3000
+e2e_start_s=20
 
 # launch [ARG...]: starts the game as a user would and waits for its window; sets e2e_win.
 launch() {
   step "start the game${*:+ with arguments $*}"
   rm -f "$e2e_tmp/tolp.status" "$e2e_tmp/tolp.pid"
   (
-    "$TOLP" "$@" >"$e2e_tmp/tolp.out" 2>&1 &
+    "${e2e_launch_prefix[@]}" "$TOLP" "$@" >"$e2e_tmp/tolp.out" 2>&1 &
     echo $! >"$e2e_tmp/tolp.pid"
     wait $!
     echo $? >"$e2e_tmp/tolp.status"
   ) &
   e2e_waiter_pid=$!
   step "find the game's window"
-  e2e_win=$(timeout 20 xdotool search --sync --onlyvisible --name '^The Davivev Game' 2>/dev/null | head -n1)
-  [ -n "$e2e_win" ] || fail "no visible window titled 'The Davivev Game...' appeared within 20 s"
+  e2e_win=$(timeout "$e2e_start_s" xdotool search --sync --onlyvisible --name '^The Davivev Game' 2>/dev/null | head -n1)
+  [ -n "$e2e_win" ] || fail "no visible window titled 'The Davivev Game...' appeared within $e2e_start_s s"
   probe window "$e2e_win"
   step "give the game's window the keyboard"
   # No window manager runs here, so the test hands the window the focus itself.
@@ -136,7 +144,7 @@ find_client_top() {
     probe card "$(card_image_x 1)" "$(card_image_y)"
     [ "${reply%% *}" = back ] && return 0
     tries=$((tries + 1))
-    [ "$tries" -gt 100 ] && fail "card 1's back is not at ($(card_image_x 1), $(card_image_y)) in the window: $reply"
+    [ "$tries" -gt $((e2e_wait_ms / 30)) ] && fail "card 1's back is not at ($(card_image_x 1), $(card_image_y)) in the window: $reply"
     sleep 0.05
   done
 }
@@ -175,7 +183,7 @@ card_state() {
 # wait_card C WANT [MS]: waits until card C shows WANT (back, miss, leaf or face); the state
 # reached is left in $reply, and a timeout fails the test.
 wait_card() {
-  probe waitcard "$(card_image_x "$1")" "$(card_image_y)" "$2" "${3:-3000}"
+  probe waitcard "$(card_image_x "$1")" "$(card_image_y)" "$2" "${3:-$e2e_wait_ms}"
   case "$reply" in
     timeout* | error*) fail "card $1 should show $2 but shows: $reply" ;;
   esac
@@ -194,7 +202,7 @@ area_hash() {
 wait_area() {
   local x y w h
   read -r x y w h <<<"$1"
-  probe waithash "$x" $((y + e2e_top)) "$w" "$h" "$2" "$3" "${4:-3000}"
+  probe waithash "$x" $((y + e2e_top)) "$w" "$h" "$2" "$3" "${4:-$e2e_wait_ms}"
   case "$reply" in
     timeout* | error*) return 1 ;;
   esac
@@ -206,16 +214,16 @@ exit_status() {
   cat "$e2e_tmp/tolp.status" 2>/dev/null
 }
 
-# wait_exit MS: waits up to MS milliseconds for the game to end; fails unless it ended with 0.
+# wait_exit MS [any]: waits up to MS milliseconds for the game to end; fails unless it ended
+# with status 0, or with "any" leaves the status in $reply.
 wait_exit() {
   local deadline=$(($(date +%s%N) / 1000000 + $1))
   while [ -z "$(exit_status)" ]; do
     [ $(($(date +%s%N) / 1000000)) -gt "$deadline" ] && fail "the game still runs $1 ms later"
     sleep 0.01
   done
-  local status
-  status=$(exit_status)
-  [ "$status" = 0 ] || fail "the game ended with exit status $status, not 0"
+  reply=$(exit_status)
+  [ "${2:-}" = any ] || [ "$reply" = 0 ] || fail "the game ended with exit status $reply, not 0"
   wait "$e2e_waiter_pid" 2>/dev/null
   e2e_waiter_pid=""
   rm -f "$e2e_tmp/tolp.pid"

@@ -120,6 +120,7 @@ private:
   std::unique_ptr<Form1> form_;
   std::array<QLabel*, 4> backs_{}, faces_{};
   QLabel *wins_ = nullptr, *losses_ = nullptr, *status_ = nullptr;
+  QPushButton *playAgain_ = nullptr, *exit_ = nullptr;
   std::array<QAction*, 3> ratios_{};
   QWidget* client_ = nullptr;
   QImage missImage_, leafImage_;
@@ -146,6 +147,8 @@ void RandomEventsTest::initTestCase() {
   wins_ = control<QLabel>("Label2");
   losses_ = control<QLabel>("Label3");
   status_ = control<QLabel>("label6");
+  playAgain_ = control<QPushButton>("Command1");
+  exit_ = control<QPushButton>("Command2");
   ratios_ = {control<QAction>("mnuRatio1"), control<QAction>("mnuRatio2"), control<QAction>("mnuRatio3")};
   client_ = form_->centralWidget();
   QVERIFY(client_);
@@ -220,32 +223,32 @@ void RandomEventsTest::randomEvents() {
   std::uint64_t scored = 0;
   Shown before = read();
   const auto started = std::chrono::steady_clock::now();
-  long picks = 0, replays = 0, nothings = 0;
+  long picks = 0, replays = 0, nothings = 0, doubleClicks = 0, keys = 0;
 
   for (event_ = 1; event_ <= events && !failed_; ++event_) {
     Expect expect = Expect::nothing;
     int card = 0;
     int chosenRatio = 0;
-    // The mix in percent. Every deal decodes four bitmaps afresh and repaints the cards, by
-    // far the dearest thing an event can do, so the events that deal are kept to about one in ten.
+    // The mix in percent. A deal decodes four bitmaps afresh and repaints the cards, by far
+    // the dearest thing an event can do, so the events that can deal are kept to about one in
+    // ten; a pick needs a deal before it, so picks run at about the same rate.
     const int kind = percent(rng);
-    if (kind < 80) {
-      // A click or a double-click: on a card, on the Play Again button, or on any point of the
-      // area below the menu bar (about half of which is cards).
+    if (kind < 58) {
+      // A click or a double-click: a third of them at any point of the area below the menu bar
+      // (about half of which is cards), the rest away from the cards (labels, frames, the arrow,
+      // the background, the Play Again button), and a few aimed at Play Again.
       const bool twice = percent(rng) < 20;
       QPoint p;
       std::optional<Hit> hit;
       do {
-        if (kind < 15) {
-          const Box& box = cardBoxes[uniform(0, 3)];
-          p = QPoint(uniform(box.left, box.left + box.width - 1), uniform(box.top, box.top + box.height - 1));
-        } else if (kind < 17) {
+        if (kind < 57) {
+          p = QPoint(uniform(0, clientArea.width - 1), uniform(0, clientArea.height - 1));
+        } else {
           p = QPoint(uniform(playAgainBox.left, playAgainBox.left + playAgainBox.width - 1),
                      uniform(playAgainBox.top, playAgainBox.top + playAgainBox.height - 1));
-        } else {
-          p = QPoint(uniform(0, clientArea.width - 1), uniform(0, clientArea.height - 1));
         }
         hit = hitAt(p);
+        if (kind >= 20 && kind < 57 && hit && hit->target == Target::card) hit.reset();
       } while (!hit);
       eventText_ = std::string(twice ? "double-click" : "click") + " at " + std::to_string(p.x()) + "," +
                    std::to_string(p.y());
@@ -263,18 +266,36 @@ void RandomEventsTest::randomEvents() {
       }
       const QPoint at = client_->mapTo(form_.get(), p);
       if (twice) {
+        ++doubleClicks;
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
       } else {
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
       }
-    } else if (kind < 83) {
+    } else if (kind < 59) {
       eventText_ = "Ctrl+P";
       expect = Expect::replay;
-      QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
-    } else if (kind < 98) {
+      QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+    } else if (kind < 76) {
       eventText_ = "Ctrl+R";
       expect = Expect::reset;
-      QTest::keyClick(form_.get(), Qt::Key_R, Qt::ControlModifier);
+      QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+    } else if (kind < 98) {
+      // Keys that are no command of their own: Esc presses no button, the shortcut letters
+      // without Ctrl do nothing, and Return and Space press a button only while it has the
+      // focus (Play Again takes it when clicked; Exit is never clicked here, so never has it).
+      struct Key {
+        Qt::Key key;
+        const char* name;
+      };
+      static constexpr std::array<Key, 6> plainKeys{{{Qt::Key_Escape, "Esc"}, {Qt::Key_P, "P"}, {Qt::Key_R, "R"},
+                                                {Qt::Key_X, "X"}, {Qt::Key_Return, "Return"}, {Qt::Key_Space, "Space"}}};
+      const Key& k = plainKeys[uniform(0, static_cast<int>(plainKeys.size()) - 1)];
+      eventText_ = std::string("key ") + k.name;
+      const bool pressesButton = k.key == Qt::Key_Return || k.key == Qt::Key_Space;
+      if (pressesButton && QApplication::focusWidget() == playAgain_) expect = Expect::replay;
+      if (QApplication::focusWidget() == exit_) fail("the Exit button has the focus, so a key could end the run");
+      ++keys;
+      QTest::keyClick(window, k.key);
     } else {
       chosenRatio = uniform(1, 3);
       eventText_ = "ratio entry " + std::to_string(chosenRatio);
@@ -364,12 +385,14 @@ void RandomEventsTest::randomEvents() {
   }
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("seed %u: %ld events in %.2f s (%.1f us each): %ld picks, %ld replays, %ld that hit nothing live\n",
-              seed_, event_ - 1, seconds, seconds * 1e6 / static_cast<double>(event_ - 1), picks, replays, nothings);
+  std::printf("seed %u: %ld events in %.2f s (%.1f us each): %ld picks, %ld replays, %ld that hit nothing live, "
+              "%ld double-clicks, %ld plain keys\n",
+              seed_, event_ - 1, seconds, seconds * 1e6 / static_cast<double>(event_ - 1), picks, replays, nothings,
+              doubleClicks, keys);
   QVERIFY2(!failed_, "see the failure above");
   QVERIFY2(event_ - 1 == events, "the run stopped early");
   // A run whose events never reach the game's paths would prove nothing.
-  QVERIFY(picks > events / 20 && replays > events / 20 && nothings > events / 50);
+  QVERIFY(picks > events / 50 && replays > events / 50 && nothings > events / 4);
 }
 
 }  // namespace
