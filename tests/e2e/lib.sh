@@ -1,4 +1,5 @@
 # Shared steps of the play-through tests: a private X server, the game started as a user starts it, real pointer and key input, and the pixel probe.
+# shellcheck shell=bash disable=SC2034 # the layout constants are read by cases.sh
 #
 # Sourced by cases.sh. Needs TOLP (the built program), XPROBE (the pixel probe) and ARTIFACTS
 # (where failure screenshots go) in the environment.
