@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "accessibility.h"
 #include "auto_size_label.h"
 #include "line_control.h"
 #include "picture_box.h"
@@ -31,6 +32,9 @@ constexpr tolp::Colour red = 0x000000FF;
 constexpr tolp::Colour orange = 0x000080FF;
 constexpr tolp::Colour lightGrey = 0x00C0C0C0;
 
+QString winsName(std::uint64_t count) { return QStringLiteral("Wins: %1").arg(count); }
+QString lossesName(std::uint64_t count) { return QStringLiteral("Losses: %1").arg(count); }
+
 void setTextColour(QWidget* widget, QColor colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -41,6 +45,7 @@ void setTextColour(QWidget* widget, QColor colour) {
 
 Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent), random_(random) {
     windowFonts::installSubstitutes();
+    accessibility::installInterfaces();
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -73,6 +78,7 @@ void Form1::buildClientArea() {
     palette.setColor(QPalette::Window, fromColour(lightGrey));
     client_->setPalette(palette);
     client_->setAutoFillBackground(true);
+    client_->setAccessibleName(QStringLiteral("Card table"));
     setCentralWidget(client_);
 }
 
@@ -92,6 +98,9 @@ void Form1::buildCards() {
         }
         // The back lies above its face, so the face is seen and clicked only while the back is hidden.
         face->stackUnder(back);
+    }
+    for (int card = 1; card <= tolp::cardCount; ++card) {
+        describeCard(card);
     }
 
     connect(Picture1, &PictureBox::clicked, this, &Form1::Picture1_Click);
@@ -138,6 +147,9 @@ void Form1::buildLabels() {
         label->adjustSize();
         *place.label = label;
     }
+    // A screen reader hears the counter with what it counts; the other labels go by their text.
+    Label2->setAccessibleName(winsName(0));
+    Label3->setAccessibleName(lossesName(0));
     setTextColour(label6, fromColour(red));
     setTextColour(Label4, fromColour(navy));
     setTextColour(Label5, fromColour(blue));
@@ -186,6 +198,7 @@ void Form1::buildArrow() {
         auto* line = new LineControl(QPoint(px(place.x1), px(place.y1)), QPoint(px(place.x2), px(place.y2)),
                                      fromColour(orange), 2, client_);
         line->setObjectName(QString::fromLatin1(place.name));
+        line->setAccessibleName(QStringLiteral("Arrow to Play Again"));
         *place.line = line;
     }
 }
@@ -199,13 +212,16 @@ void Form1::buildMenus() {
         connect(action, &QAction::triggered, this, handler);
     };
 
+    menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFile->setAccessibleName(QStringLiteral("File"));
     addEntry(mnuFile, mnuExit, "mnuExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X),
              &Form1::mnuExit_Click);
 
     mnuoptions = menuBar()->addMenu(QStringLiteral("&Options"));
     mnuoptions->setObjectName(QStringLiteral("mnuoptions"));
+    mnuoptions->setAccessibleName(QStringLiteral("Options"));
     addEntry(mnuoptions, mnuplayagain, "mnuplayagain", QStringLiteral("&Play Again"),
              QKeySequence(Qt::CTRL | Qt::Key_P), &Form1::mnuplayagain_Click);
     addEntry(mnuoptions, mnureset, "mnureset", QStringLiteral("&Reset Win/Lose"), QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -213,6 +229,7 @@ void Form1::buildMenus() {
 
     mnuRatio = menuBar()->addMenu(QStringLiteral("&Ratio"));
     mnuRatio->setObjectName(QStringLiteral("mnuRatio"));
+    mnuRatio->setAccessibleName(QStringLiteral("Ratio"));
     addEntry(mnuRatio, mnuRatio1, "mnuRatio1", QStringLiteral("1"), QKeySequence(), &Form1::mnuRatio1_Click);
     addEntry(mnuRatio, mnuRatio2, "mnuRatio2", QStringLiteral("2"), QKeySequence(), &Form1::mnuRatio2_Click);
     addEntry(mnuRatio, mnuRatio3, "mnuRatio3", QStringLiteral("3"), QKeySequence(), &Form1::mnuRatio3_Click);
@@ -249,11 +266,35 @@ PictureBox* Form1::face(int card) const {
     return faces[card - 1];
 }
 
+void Form1::describeCard(int card) {
+    QString shows = QStringLiteral("face down");
+    if (back(card)->isHidden()) {
+        switch (face(card)->image()) {
+        case tolp::leafFace:
+            shows = QStringLiteral("maple leaf");
+            break;
+        case tolp::missFace:
+            shows = QStringLiteral("Sorry Try Again");
+            break;
+        default:
+            shows = QStringLiteral("blank");
+            break;
+        }
+    }
+    const QString name = QStringLiteral("Card %1, %2").arg(card).arg(shows);
+    // Qt tells screen readers of every renaming, so only a real change renames.
+    for (PictureBox* box : {back(card), face(card)}) {
+        if (box->accessibleName() != name) {
+            box->setAccessibleName(name);
+        }
+    }
+}
+
 void Form1::Form_Load() {
     state_.ratio = 1;
     setWindowTitle(resources::titleWithVersion(windowTitle()));
     for (int card = 1; card <= tolp::cardCount; ++card) {
-        back(card)->setPicture(resources::cardBitmap(tolp::cardBack, back(card)->devicePixelRatioF()));
+        back(card)->showImage(tolp::cardBack);
     }
     play();
 }
@@ -269,16 +310,25 @@ void Form1::showStatus(std::string_view text, tolp::Colour colour) {
     label6->setCaption(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void Form1::showBack(int card, bool shown) { back(card)->setVisible(shown); }
-
-void Form1::showFace(int card, int image) {
-    PictureBox* box = face(card);
-    box->setPicture(resources::cardBitmap(image, box->devicePixelRatioF()));
+void Form1::showBack(int card, bool shown) {
+    back(card)->setVisible(shown);
+    describeCard(card);
 }
 
-void Form1::showWins(std::uint64_t count) { Label2->setCaption(QString::number(count)); }
+void Form1::showFace(int card, int image) {
+    face(card)->showImage(image);
+    describeCard(card);
+}
 
-void Form1::showLosses(std::uint64_t count) { Label3->setCaption(QString::number(count)); }
+void Form1::showWins(std::uint64_t count) {
+    Label2->setCaption(QString::number(count));
+    Label2->setAccessibleName(winsName(count));
+}
+
+void Form1::showLosses(std::uint64_t count) {
+    Label3->setCaption(QString::number(count));
+    Label3->setAccessibleName(lossesName(count));
+}
 
 void Form1::checkRatio(int ratio) {
     mnuRatio1->setChecked(ratio == 1);

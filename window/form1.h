@@ -88,6 +88,10 @@ private:
     PictureBox* back(int card) const;
     PictureBox* face(int card) const;
 
+    // Names both controls of a card for screen readers after what a player sees there: the back
+    // while it is shown, otherwise the face it uncovers. A covered face never gives itself away.
+    void describeCard(int card);
+
     tolp::RandomSource& random_;
     tolpMod::RoundState state_;
 

@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolp"));
+    // Wayland docks and task bars find the window's icon and name through its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TOLP_APP_ID));
 
     tolp::SystemRandomSource random;
     Form1 form(random);

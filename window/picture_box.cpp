@@ -1,7 +1,12 @@
-// The card control's border, pointer, focus and click rules.
+// The card control's border, pointer, focus and click rules, and its bitmap kept sharp at every scale.
 #include "picture_box.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include "program_resources.h"
 
 PictureBox::PictureBox(QWidget* parent) : QLabel(parent) {
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -15,6 +20,48 @@ void PictureBox::setPicture(const QPixmap& picture) {
     setPixmap(picture);
     const QSize logical = picture.deviceIndependentSize().toSize();
     resize(logical.width() + 2 * frameWidth(), logical.height() + 2 * frameWidth());
+}
+
+void PictureBox::showImage(int number) {
+    const qreal ratio = devicePixelRatioF();
+    setPicture(resources::cardBitmap(number, ratio));
+    image_ = number;
+    imageRatio_ = ratio;
+}
+
+bool PictureBox::reachable() const {
+    if (!isVisible() || !isEnabled() || QApplication::activePopupWidget() != nullptr) {
+        return false;
+    }
+    // The window finds a click's target the same way: the topmost shown control under the pointer.
+    const QWidget* top = window();
+    return top->childAt(mapTo(top, rect().center())) == this;
+}
+
+void PictureBox::press() {
+    if (reachable()) {
+        emit clicked();
+    }
+}
+
+bool PictureBox::event(QEvent* event) {
+    const bool handled = QLabel::event(event);
+    // Qt 6.4 has no event of its own for a change of scale: a window that moves to a screen of
+    // another scale tells each of its controls with ScreenChangeInternal. The bitmap number stays
+    // as it was; only its drawing is taken again at the new scale.
+    if (event->type() == QEvent::ScreenChangeInternal && image_ != 0 && devicePixelRatioF() != imageRatio_) {
+        showImage(image_);
+    }
+    return handled;
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    // On a screen scaled by a fraction (1.25, 1.5) the double-size art is drawn smaller than it is;
+    // filtering keeps its fine detail from breaking up. At whole scales it lands pixel for pixel.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(contentsRect().topLeft(), pixmap());
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

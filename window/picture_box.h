@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPixmap>
 
+class QEvent;
 class QMouseEvent;
+class QPaintEvent;
 
 class PictureBox : public QLabel {
     Q_OBJECT
@@ -18,11 +20,26 @@ public:
     // Shows the bitmap and takes its logical size plus the border, keeping the top-left corner.
     void setPicture(const QPixmap& picture);
 
+    // Shows card bitmap `number` from the resources, drawn for the scale of the screen the control
+    // is on now; the control remembers the number so that it can redraw it for another scale.
+    void showImage(int number);
+    // The card bitmap last shown by showImage, or 0 while it has shown none.
+    int image() const { return image_; }
+
+    // True while a click at this control would land on it: the control and its window are shown,
+    // it is enabled, no menu is open, and nothing else lies on top of it.
+    bool reachable() const;
+    // What assistive technology's press does: the same clicked() a click gives, and only while
+    // a click could reach the control; otherwise nothing at all.
+    void press();
+
 signals:
     // A left-button press and release both on this control.
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -31,4 +48,7 @@ private:
     // Set by a press and spent by the release; a double-click's second press arrives as a
     // double-click event instead, so its release finds the flag clear and clicks nothing.
     bool pressed_ = false;
+    int image_ = 0;
+    // The device pixel ratio the shown card bitmap was drawn for.
+    qreal imageRatio_ = 0;
 };

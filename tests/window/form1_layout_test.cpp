@@ -393,14 +393,16 @@ void Form1LayoutTest::arrowIsPainted() {
     QWidget* client = control(*form_, "client");
     const QImage image = client->grab().toImage();
     const qreal ratio = image.devicePixelRatio();
-    auto pixel = [&](int x, int y) { return QColor(image.pixel(int(x * ratio), int(y * ratio))); };
+    // The screen pixel that holds logical point (x, y).
+    auto pixel = [&](qreal x, qreal y) { return QColor(image.pixel(int(x * ratio), int(y * ratio))); };
     const QColor orange(255, 128, 0);
-    // Middles of the three straight strokes, on the pixel row or column the two-pixel pen covers.
-    QCOMPARE(pixel(463, 200), orange);
-    QCOMPARE(pixel(300, 207), orange);
-    QCOMPARE(pixel(167, 212), orange);
+    // Middles of the three straight strokes, sampled just past each stroke's centre line, which the
+    // two-pixel pen covers wholly at any scale, where its edges blend with the background.
+    QCOMPARE(pixel(464, 200), orange);
+    QCOMPARE(pixel(300, 208), orange);
+    QCOMPARE(pixel(168, 212), orange);
     // The tip of the head, and the background to each side of the straight strokes.
-    QCOMPARE(pixel(168, 223), orange);
+    QCOMPARE(pixel(168.5, 223.5), orange);
     QCOMPARE(pixel(466, 200), QColor(0xC0, 0xC0, 0xC0));
     QCOMPARE(pixel(300, 204), QColor(0xC0, 0xC0, 0xC0));
 }

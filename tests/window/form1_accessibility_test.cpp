@@ -1,0 +1,323 @@
+// Reads and plays the main window the way a screen reader does, through Qt's accessibility interfaces.
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "display.h"
+#include "form_test_support.h"
+#include "picture_box.h"
+
+namespace {
+
+QAccessibleInterface* interfaceOf(QObject* object) {
+    QAccessibleInterface* iface = nullptr;
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        // A menu entry's interface is a child of its menu's, as a screen reader finds it.
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(action->parent());
+        for (int i = 0; menu != nullptr && i < menu->childCount(); ++i) {
+            if (menu->child(i)->object() == action) {
+                iface = menu->child(i);
+            }
+        }
+    } else {
+        iface = QAccessible::queryAccessibleInterface(object);
+    }
+    if (iface == nullptr) {
+        qFatal("no accessible interface for %s", qPrintable(object->objectName()));
+    }
+    return iface;
+}
+
+PictureBox* card(const Form1& form, int picture) {
+    return control<PictureBox>(form, qPrintable(QStringLiteral("Picture%1").arg(picture)));
+}
+
+QString nameOf(QObject* object) { return interfaceOf(object)->text(QAccessible::Name); }
+
+bool offersPress(QObject* object) {
+    QAccessibleActionInterface* actions = interfaceOf(object)->actionInterface();
+    return actions != nullptr && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
+// Presses as assistive technology does, whether or not the control offers the action.
+void pressThroughAccessibility(QObject* object) {
+    QAccessibleActionInterface* actions = interfaceOf(object)->actionInterface();
+    QVERIFY(actions != nullptr);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// Every accessible object under `iface`, the window's own included.
+void collect(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& into) {
+    into.push_back(iface);
+    for (int i = 0; i < iface->childCount(); ++i) {
+        collect(iface->child(i), into);
+    }
+}
+
+}  // namespace
+
+class Form1AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void everyControlIsNamed();
+    void namesAndRoles_data();
+    void namesAndRoles();
+    void cardNamesFollowTheRound_data();
+    void cardNamesFollowTheRound();
+    void countersCarryTheirValue();
+
+    void pressDoesWhatAClickDoes_data();
+    void pressDoesWhatAClickDoes();
+    void noPressWhileAMenuIsOpen();
+    void arrowOffersNothing();
+
+private:
+    std::unique_ptr<ScriptedRandom> random_;
+    std::unique_ptr<Form1> form_;
+};
+
+void Form1AccessibilityTest::init() {
+    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
+    form_ = std::make_unique<Form1>(*random_);
+    QVERIFY(showAndActivate(*form_));
+}
+
+void Form1AccessibilityTest::cleanup() {
+    form_.reset();
+    random_.reset();
+}
+
+void Form1AccessibilityTest::everyControlIsNamed() {
+    std::vector<QAccessibleInterface*> all;
+    collect(interfaceOf(form_.get()), all);
+    // 8 cards, 6 labels, 2 frames, 2 buttons, 5 lines, the card table, the menu bar, its 3 titles,
+    // 3 menus, 6 entries and the window itself.
+    QCOMPARE(int(all.size()), 38);
+    for (QAccessibleInterface* iface : all) {
+        const QString what = iface->object()->objectName() + QLatin1Char(' ') +
+                             QString::fromLatin1(iface->object()->metaObject()->className());
+        QVERIFY2(!iface->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
+    }
+}
+
+void Form1AccessibilityTest::namesAndRoles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("accessibleName");
+    struct Row {
+        const char* name;
+        QAccessible::Role role;
+        const char* accessibleName;
+    };
+    const Row rows[] = {
+        {"client", QAccessible::Client, "Card table"},
+        {"Picture1", QAccessible::Button, "Card 1, face down"},
+        {"Picture2", QAccessible::Button, "Card 2, face down"},
+        {"Picture3", QAccessible::Button, "Card 3, face down"},
+        {"Picture4", QAccessible::Button, "Card 4, face down"},
+        // The faces lie covered, and say no more than the backs over them.
+        {"Picture5", QAccessible::Button, "Card 1, face down"},
+        {"Picture6", QAccessible::Button, "Card 2, face down"},
+        {"Picture7", QAccessible::Button, "Card 3, face down"},
+        {"Picture8", QAccessible::Button, "Card 4, face down"},
+        {"label6", QAccessible::StaticText, "Play Now"},
+        {"Label4", QAccessible::StaticText, "Goal:"},
+        {"Label5", QAccessible::StaticText, "To find the maple leaf."},
+        {"Label1", QAccessible::StaticText, "Click once to play click again to replay. Or click Play Again."},
+        {"Label2", QAccessible::StaticText, "Wins: 0"},
+        {"Label3", QAccessible::StaticText, "Losses: 0"},
+        {"Frame1", QAccessible::Grouping, "Wins"},
+        {"Frame2", QAccessible::Grouping, "Losses"},
+        {"Command1", QAccessible::Button, "Play Again"},
+        {"Command2", QAccessible::Button, "Exit"},
+        {"Line1", QAccessible::Graphic, "Arrow to Play Again"},
+        {"Line5", QAccessible::Graphic, "Arrow to Play Again"},
+        {"mnuFile", QAccessible::PopupMenu, "File"},
+        {"mnuoptions", QAccessible::PopupMenu, "Options"},
+        {"mnuRatio", QAccessible::PopupMenu, "Ratio"},
+        {"mnuExit", QAccessible::MenuItem, "Exit"},
+        {"mnuplayagain", QAccessible::MenuItem, "Play Again"},
+        {"mnureset", QAccessible::MenuItem, "Reset Win/Lose"},
+        {"mnuRatio1", QAccessible::MenuItem, "1"},
+    };
+    for (const Row& r : rows) {
+        QTest::newRow(r.name) << QString::fromLatin1(r.name) << int(r.role) << QString::fromLatin1(r.accessibleName);
+    }
+}
+
+void Form1AccessibilityTest::namesAndRoles() {
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, accessibleName);
+    QObject* object = control<QObject>(*form_, qPrintable(name));
+    QAccessibleInterface* iface = interfaceOf(object);
+    QCOMPARE(int(iface->role()), role);
+    QCOMPARE(iface->text(QAccessible::Name), accessibleName);
+}
+
+void Form1AccessibilityTest::cardNamesFollowTheRound_data() {
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<int>("picked");
+    for (int ratio = 1; ratio <= 3; ++ratio) {
+        for (int picked = 1; picked <= tolp::cardCount; ++picked) {
+            QTest::addRow("ratio %d, card %d", ratio, picked) << ratio << picked;
+        }
+    }
+}
+
+void Form1AccessibilityTest::cardNamesFollowTheRound() {
+    QFETCH(int, ratio);
+    QFETCH(int, picked);
+    menuEntry(*form_, qPrintable(QStringLiteral("mnuRatio%1").arg(ratio)))->trigger();
+    auto expectAllFaceDown = [this](const char* when) {
+        for (int c = 1; c <= tolp::cardCount; ++c) {
+            const QString faceDown = QStringLiteral("Card %1, face down").arg(c);
+            QVERIFY2(nameOf(card(*form_, c)) == faceDown, when);
+            QVERIFY2(nameOf(card(*form_, c + 4)) == faceDown, when);
+        }
+    };
+    expectAllFaceDown("after the deal");
+
+    pressThroughAccessibility(card(*form_, picked));
+    QCOMPARE(form_->roundState().roundOver, 1);
+    // The score says what lay under the card: a win is a leaf.
+    const bool won = form_->roundState().wins == 1;
+    QCOMPARE(form_->roundState().wins + form_->roundState().losses, 1u);
+    const QString uncovered = QStringLiteral("Card %1, %2")
+                                  .arg(picked)
+                                  .arg(won ? QStringLiteral("maple leaf") : QStringLiteral("Sorry Try Again"));
+    for (int c = 1; c <= tolp::cardCount; ++c) {
+        const QString expected = c == picked ? uncovered : QStringLiteral("Card %1, face down").arg(c);
+        QCOMPARE(nameOf(card(*form_, c)), expected);
+        QCOMPARE(nameOf(card(*form_, c + 4)), expected);
+    }
+
+    // The uncovered face deals again, and every card is face down once more.
+    pressThroughAccessibility(card(*form_, picked + 4));
+    QCOMPARE(form_->roundState().roundOver, 0);
+    expectAllFaceDown("after the face dealt again");
+}
+
+void Form1AccessibilityTest::countersCarryTheirValue() {
+    auto* wins = control<QLabel>(*form_, "Label2");
+    auto* losses = control<QLabel>(*form_, "Label3");
+    menuEntry(*form_, "mnuRatio2")->trigger();
+    // Enough rounds for a counter to reach two digits, picking each card in turn.
+    for (int round = 0; round < 40; ++round) {
+        const int picked = round % tolp::cardCount + 1;
+        pressThroughAccessibility(card(*form_, picked));
+        const tolpMod::RoundState& state = form_->roundState();
+        QCOMPARE(nameOf(wins), QStringLiteral("Wins: %1").arg(state.wins));
+        QCOMPARE(nameOf(losses), QStringLiteral("Losses: %1").arg(state.losses));
+        QCOMPARE(wins->text(), QString::number(state.wins));
+        pressThroughAccessibility(card(*form_, picked + 4));
+    }
+    QCOMPARE(form_->roundState().wins + form_->roundState().losses, 40u);
+    QVERIFY(std::max(form_->roundState().wins, form_->roundState().losses) >= 10);
+
+    menuEntry(*form_, "mnureset")->trigger();
+    QCOMPARE(nameOf(wins), QStringLiteral("Wins: 0"));
+    QCOMPARE(nameOf(losses), QStringLiteral("Losses: 0"));
+}
+
+void Form1AccessibilityTest::pressDoesWhatAClickDoes_data() {
+    // Steps name a control, PictureN; a negative number means no click could reach it there, so
+    // it must not offer a press, and a press forced on it must do nothing.
+    QTest::addColumn<QList<int>>("steps");
+    QTest::newRow("a back in an open round") << QList<int>{1};
+    QTest::newRow("every back in turn, each round replayed by its face")
+        << QList<int>{1, 5, 2, 6, 3, 7, 4, 8};
+    QTest::newRow("a second back after the pick") << QList<int>{2, 3, 4, 1};
+    QTest::newRow("the hidden back of the picked card") << QList<int>{2, -2};
+    QTest::newRow("a covered face") << QList<int>{-6};
+    QTest::newRow("a covered face beside the picked card") << QList<int>{1, -6, -7, -8};
+    QTest::newRow("the uncovered face, then the same spot again") << QList<int>{3, 7, 3, 7, 3};
+    QTest::newRow("faces covered again after the replay") << QList<int>{4, 8, -8, -5};
+}
+
+void Form1AccessibilityTest::pressDoesWhatAClickDoes() {
+    QFETCH(QList<int>, steps);
+    // Twin windows dealt from the same script: one pressed through accessibility, one clicked.
+    ScriptedRandom clickedRandom(cyclingCards());
+    Form1 clicked(clickedRandom);
+    QVERIFY(showAndActivate(clicked));
+    Form1& pressed = *form_;
+    pressed.move(clicked.x() + clicked.width() + 20, clicked.y());
+
+    for (const int step : steps) {
+        const int picture = std::abs(step);
+        const bool reachable = step > 0;
+        const QString where = QStringLiteral("Picture%1").arg(picture);
+        PictureBox* target = card(pressed, picture);
+        QCOMPARE(offersPress(target), reachable);
+
+        QSignalSpy clicks(target, &PictureBox::clicked);
+        pressThroughAccessibility(target);
+        QCOMPARE(clicks.count(), reachable ? 1 : 0);
+        if (reachable) {
+            clickAt(clicked, card(clicked, picture));
+        }
+
+        const tolpMod::RoundState& a = pressed.roundState();
+        const tolpMod::RoundState& b = clicked.roundState();
+        QVERIFY2(a.ratio == b.ratio && a.leaf1 == b.leaf1 && a.leaf2 == b.leaf2 && a.leaf3 == b.leaf3 &&
+                     a.pick == b.pick && a.roundOver == b.roundOver && a.wins == b.wins && a.losses == b.losses,
+                 qPrintable(where));
+        QCOMPARE(random_->draws(), clickedRandom.draws());
+        for (int p = 1; p <= 8; ++p) {
+            QCOMPARE(card(pressed, p)->isHidden(), card(clicked, p)->isHidden());
+            QCOMPARE(card(pressed, p)->image(), card(clicked, p)->image());
+            QCOMPARE(nameOf(card(pressed, p)), nameOf(card(clicked, p)));
+            QCOMPARE(offersPress(card(pressed, p)), offersPress(card(clicked, p)));
+        }
+        for (const char* label : {"label6", "Label2", "Label3"}) {
+            QCOMPARE(control<QLabel>(pressed, label)->text(), control<QLabel>(clicked, label)->text());
+        }
+    }
+}
+
+void Form1AccessibilityTest::noPressWhileAMenuIsOpen() {
+    // A click on a card while a menu is open only closes the menu, so a press then does nothing.
+    auto* menu = control<QMenu>(*form_, "mnuRatio");
+    QMenuBar* bar = form_->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(!offersPress(card(*form_, 1)));
+    const std::size_t draws = random_->draws();
+    pressThroughAccessibility(card(*form_, 1));
+    QCOMPARE(form_->roundState().roundOver, 0);
+    QVERIFY(!card(*form_, 1)->isHidden());
+    QCOMPARE(random_->draws(), draws);
+
+    menu->close();
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QVERIFY(offersPress(card(*form_, 1)));
+    pressThroughAccessibility(card(*form_, 1));
+    QCOMPARE(form_->roundState().pick, 1);
+}
+
+void Form1AccessibilityTest::arrowOffersNothing() {
+    for (const char* line : {"Line1", "Line2", "Line3", "Line4", "Line5"}) {
+        QAccessibleInterface* iface = interfaceOf(control(*form_, line));
+        QAccessibleActionInterface* actions = iface->actionInterface();
+        QVERIFY2(actions == nullptr || actions->actionNames().isEmpty(), line);
+        QVERIFY(!iface->state().focusable);
+    }
+}
+
+QTEST_MAIN(Form1AccessibilityTest)
+#include "form1_accessibility_test.moc"

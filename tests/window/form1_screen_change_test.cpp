@@ -1,0 +1,126 @@
+// Moves the main window between a screen at scale 1 and one at scale 2: the cards redraw, the game stays put.
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+#include "form_test_support.h"
+#include "picture_box.h"
+
+namespace {
+
+PictureBox* card(const Form1& form, int picture) {
+    return control<PictureBox>(form, qPrintable(QStringLiteral("Picture%1").arg(picture)));
+}
+
+QScreen* screenNamed(const char* name) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == QLatin1String(name)) {
+            return screen;
+        }
+    }
+    qFatal("no screen named %s: run with the two-screen offscreen configuration", name);
+}
+
+struct Snapshot {
+    tolpMod::RoundState state;
+    std::size_t draws;
+    bool hidden[8];
+    int images[8];
+    QString names[8];
+};
+
+Snapshot snapshot(const Form1& form, const ScriptedRandom& random) {
+    Snapshot s{form.roundState(), random.draws(), {}, {}, {}};
+    for (int p = 1; p <= 8; ++p) {
+        s.hidden[p - 1] = card(form, p)->isHidden();
+        s.images[p - 1] = card(form, p)->image();
+        s.names[p - 1] = card(form, p)->accessibleName();
+    }
+    return s;
+}
+
+}  // namespace
+
+class Form1ScreenChangeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void cardsFollowTheScreen_data();
+    void cardsFollowTheScreen();
+
+private:
+    std::unique_ptr<ScriptedRandom> random_;
+    std::unique_ptr<Form1> form_;
+};
+
+void Form1ScreenChangeTest::init() {
+    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
+    form_ = std::make_unique<Form1>(*random_);
+    // The native window, made early, so that the window opens on the plain screen.
+    form_->winId();
+    form_->windowHandle()->setScreen(screenNamed("plain"));
+    QVERIFY(showAndActivate(*form_));
+    QCOMPARE(form_->devicePixelRatioF(), 1.0);
+}
+
+void Form1ScreenChangeTest::cleanup() {
+    form_.reset();
+    random_.reset();
+}
+
+void Form1ScreenChangeTest::cardsFollowTheScreen_data() {
+    QTest::addColumn<int>("picked");  // 0: the window moves while the round waits for its pick
+    QTest::newRow("round open") << 0;
+    QTest::newRow("card 3 uncovered") << 3;
+}
+
+void Form1ScreenChangeTest::cardsFollowTheScreen() {
+    QFETCH(int, picked);
+    if (picked != 0) {
+        clickAt(*form_, card(*form_, picked));
+        QCOMPARE(form_->roundState().pick, picked);
+    }
+    const Snapshot before = snapshot(*form_, *random_);
+
+    struct Move {
+        const char* screen;
+        QPoint place;
+        qreal ratio;
+    };
+    const Move moves[] = {{"double", QPoint(1100, 100), 2.0}, {"plain", QPoint(100, 100), 1.0}};
+    for (const Move& move : moves) {
+        form_->windowHandle()->setScreen(screenNamed(move.screen));
+        form_->move(move.place);
+        QTRY_COMPARE(form_->devicePixelRatioF(), move.ratio);
+        for (int p = 1; p <= 8; ++p) {
+            const QPixmap pixmap = card(*form_, p)->pixmap();
+            QCOMPARE(pixmap.devicePixelRatio(), move.ratio);
+            QCOMPARE(pixmap.size(), (QSizeF(100, 150) * move.ratio).toSize());
+            QCOMPARE(card(*form_, p)->size(), QSize(104, 154));
+        }
+
+        // Only the drawing changed: the same bitmaps, the same round, nothing drawn from the source.
+        const Snapshot after = snapshot(*form_, *random_);
+        QCOMPARE(after.draws, before.draws);
+        QCOMPARE(after.state.pick, before.state.pick);
+        QCOMPARE(after.state.roundOver, before.state.roundOver);
+        QCOMPARE(after.state.leaf1, before.state.leaf1);
+        QCOMPARE(after.state.leaf2, before.state.leaf2);
+        QCOMPARE(after.state.leaf3, before.state.leaf3);
+        QCOMPARE(after.state.wins, before.state.wins);
+        QCOMPARE(after.state.losses, before.state.losses);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(after.hidden[i], before.hidden[i]);
+            QCOMPARE(after.images[i], before.images[i]);
+            QCOMPARE(after.names[i], before.names[i]);
+        }
+    }
+}
+
+QTEST_MAIN(Form1ScreenChangeTest)
+#include "form1_screen_change_test.moc"

@@ -1,0 +1,11 @@
+// What the window's own kinds of control tell assistive technology: their roles and actions.
+#pragma once
+
+namespace accessibility {
+
+// Teaches Qt's accessibility layer about the card and line controls; safe to call more than once.
+// Cards become buttons whose press action is offered only where a click could land, and does
+// what that click does; the arrow's lines become graphics with no actions.
+void installInterfaces();
+
+}  // namespace accessibility
