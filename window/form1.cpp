@@ -12,6 +12,7 @@
 #include "accessibility.h"
 #include "auto_size_label.h"
 #include "line_control.h"
+#include "menu.h"
 #include "picture_box.h"
 #include "program_resources.h"
 #include "rules.h"
@@ -204,6 +205,11 @@ void Form1::buildArrow() {
 }
 
 void Form1::buildMenus() {
+    auto addMenuTitle = [this](const QString& title) {
+        auto* menu = new Menu(title, this);
+        menuBar()->addMenu(menu);
+        return menu;
+    };
     auto addEntry = [this](QMenu* menu, QAction*& action, const char* name, const QString& text,
                            const QKeySequence& shortcut, void (Form1::*handler)()) {
         action = menu->addAction(text);
@@ -213,13 +219,13 @@ void Form1::buildMenus() {
     };
 
     menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile = addMenuTitle(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->setAccessibleName(QStringLiteral("File"));
     addEntry(mnuFile, mnuExit, "mnuExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X),
              &Form1::mnuExit_Click);
 
-    mnuoptions = menuBar()->addMenu(QStringLiteral("&Options"));
+    mnuoptions = addMenuTitle(QStringLiteral("&Options"));
     mnuoptions->setObjectName(QStringLiteral("mnuoptions"));
     mnuoptions->setAccessibleName(QStringLiteral("Options"));
     addEntry(mnuoptions, mnuplayagain, "mnuplayagain", QStringLiteral("&Play Again"),
@@ -227,7 +233,7 @@ void Form1::buildMenus() {
     addEntry(mnuoptions, mnureset, "mnureset", QStringLiteral("&Reset Win/Lose"), QKeySequence(Qt::CTRL | Qt::Key_R),
              &Form1::mnureset_Click);
 
-    mnuRatio = menuBar()->addMenu(QStringLiteral("&Ratio"));
+    mnuRatio = addMenuTitle(QStringLiteral("&Ratio"));
     mnuRatio->setObjectName(QStringLiteral("mnuRatio"));
     mnuRatio->setAccessibleName(QStringLiteral("Ratio"));
     addEntry(mnuRatio, mnuRatio1, "mnuRatio1", QStringLiteral("1"), QKeySequence(), &Form1::mnuRatio1_Click);

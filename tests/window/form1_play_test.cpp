@@ -100,6 +100,8 @@ private slots:
     void resetScore();
     void ratio_data();
     void ratio();
+    void ratioByKeys_data();
+    void ratioByKeys();
     void doubleClickOnBackPicksOnce_data();
     void doubleClickOnBackPicksOnce();
     void doubleClickOnFaceDealsOnce();
@@ -380,6 +382,46 @@ void Form1PlayTest::ratio() {
     pressKey(*form_, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(leafFaces(*form_), ratio);
     QVERIFY(menuEntry(*form_, entry.constData())->isChecked());
+}
+
+// The ratio entries carry no access key; with the menu open, typing an entry's digit chooses it.
+void Form1PlayTest::ratioByKeys_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("ratio");  // 0: the key chooses nothing and the menu stays open
+    QTest::addRow("1") << Qt::Key_1 << 1;
+    QTest::addRow("2") << Qt::Key_2 << 2;
+    QTest::addRow("3") << Qt::Key_3 << 3;
+    QTest::addRow("4 names no entry") << Qt::Key_4 << 0;
+    QTest::addRow("a letter names no entry") << Qt::Key_Q << 0;
+}
+
+void Form1PlayTest::ratioByKeys() {
+    QFETCH(Qt::Key, key);
+    QFETCH(int, ratio);
+    pickCard(2);
+    pressKey(*form_, Qt::Key_R, Qt::AltModifier);
+    auto* menu = control<QMenu>(*form_, "mnuRatio");
+    QTRY_VERIFY(menu->isVisible());
+    const std::size_t draws = random_->draws();
+    QTest::keyClick(menu, key);
+    if (ratio == 0) {
+        QVERIFY(menu->isVisible());
+        QCOMPARE(random_->draws(), draws);
+        QCOMPARE(form_->roundState().ratio, 1);
+        QCOMPARE(form_->roundState().roundOver, 1);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        return;
+    }
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(form_->roundState().ratio, ratio);
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray name = "mnuRatio" + QByteArray::number(n);
+        QCOMPARE(menuEntry(*form_, name.constData())->isChecked(), n == ratio);
+    }
+    QCOMPARE(form_->roundState().roundOver, 0);
+    QCOMPARE(leafFaces(*form_), ratio);
+    QCOMPARE(winsText(*form_) + lossesText(*form_), QStringLiteral("00"));
 }
 
 void Form1PlayTest::doubleClickOnBackPicksOnce_data() {
