@@ -1,6 +1,7 @@
 // Font stand-ins chosen for their metrics, so the labels keep close to the sizes the layout expects.
 #include "window_fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 #include <mutex>
@@ -19,8 +20,28 @@ void installSubstitutes() {
     });
 }
 
+namespace {
+
+// The family itself when it is installed, else its first installed stand-in from the substitution
+// table. Naming an installed family up front spares the font matcher a fallback search for every
+// font the window makes, which is a good part of its start-up time.
+QString installedFamily(const QString& family) {
+    installSubstitutes();
+    if (QFontDatabase::hasFamily(family)) {
+        return family;
+    }
+    for (const QString& standIn : QFont::substitutes(family)) {
+        if (QFontDatabase::hasFamily(standIn)) {
+            return standIn;
+        }
+    }
+    return family;
+}
+
+}  // namespace
+
 QFont boldFont(const QString& family, qreal pointSize) {
-    QFont font(family);
+    QFont font(installedFamily(family));
     font.setPointSizeF(pointSize);
     font.setWeight(QFont::Bold);
     font.setItalic(false);

@@ -1,5 +1,6 @@
 // Checks the main window as laid out: places and sizes, texts, fonts, colours, menus, focus order and frame.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -19,6 +20,12 @@
 #include "picture_box.h"
 
 namespace {
+
+// The window names the layout's family where it is installed, otherwise its installed stand-in.
+bool asksFor(const QFont& font, const QString& family, const QString& standIn) {
+    const QString wanted = QFontDatabase::hasFamily(family) ? family : standIn;
+    return font.family().compare(wanted, Qt::CaseInsensitive) == 0;
+}
 
 int px(int twips) { return formLayout::pixels(twips); }
 
@@ -310,7 +317,7 @@ void Form1LayoutTest::labelTexts() {
         QCOMPARE(shown, form_->palette().color(QPalette::WindowText));
     }
     const QFont font = label->font();
-    QCOMPARE(font.family(), family);
+    QVERIFY2(asksFor(font, family, standIn), qPrintable(font.family()));
     QCOMPARE(font.pointSizeF(), points);
     QCOMPARE(font.weight(), QFont::Bold);
     QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
@@ -333,7 +340,7 @@ void Form1LayoutTest::buttons() {
     QFETCH(QString, text);
     auto* button = control<QPushButton>(*form_, name.toLatin1().constData());
     QCOMPARE(button->text(), text);
-    QCOMPARE(button->font().family(), QStringLiteral("MS Sans Serif"));
+    QVERIFY2(asksFor(button->font(), QStringLiteral("MS Sans Serif"), sansStandIn), qPrintable(button->font().family()));
     QCOMPARE(button->font().pointSizeF(), 12.0);
     QCOMPARE(button->font().weight(), QFont::Bold);
     QCOMPARE(QFontInfo(button->font()).family(), sansStandIn);
