@@ -8,6 +8,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <vector>
 
 #include "doubles.h"
@@ -21,6 +22,8 @@ namespace {
 struct SlotCase {
     float u;
     int slot;
+    // Keeps test names short: ctest shows whatever gtest prints for a parameter.
+    friend void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.u << " -> " << c.slot; }
 };
 
 class DrawSlot : public ::testing::TestWithParam<SlotCase> {};
@@ -57,6 +60,7 @@ struct WorkedDeal {
     std::array<int, 3> slots;
     std::array<int, 4> faces;
     std::size_t drawsUsed;
+    friend void PrintTo(const WorkedDeal& d, std::ostream* os) { *os << d.name; }
 };
 
 class WorkedDeals : public ::testing::TestWithParam<WorkedDeal> {};

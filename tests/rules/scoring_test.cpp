@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 #include "doubles.h"
 #include "rules.h"
@@ -26,6 +27,8 @@ struct PickCase {
     int ratio, leaf1, leaf2, leaf3;
     int card;
     bool wins;
+    // Keeps test names short: ctest shows whatever gtest prints for a parameter.
+    friend void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Pick : public ::testing::TestWithParam<PickCase> {};
@@ -93,6 +96,7 @@ TEST(Pick, DealtCardsMatchTheScore) {
 struct CounterCase {
     std::uint64_t before;
     const char* shown;
+    friend void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.before; }
 };
 
 class Counters : public ::testing::TestWithParam<CounterCase> {};
