@@ -1,8 +1,6 @@
 // The game rules, driven by the window's handlers and shown only through the display operations.
 #include "rules.h"
 
-#include <cmath>
-
 namespace tolp {
 
 namespace {
@@ -11,13 +9,20 @@ bool allDiffer(const tolpMod::RoundState& s) {
     return s.leaf1 != s.leaf2 && s.leaf1 != s.leaf3 && s.leaf2 != s.leaf3;
 }
 
+void layLeaf(Display& display, int slot) {
+    if (slot >= 1 && slot <= cardCount) {
+        display.showFace(slot, leafFace);
+    }
+}
+
 }  // namespace
 
 int drawSlot(RandomSource& random) {
     const float u = random.next();
     // Whole part of 4u, plus one: 1..4. Every value names a card, so a deal always hides
     // exactly `ratio` leaves.
-    return static_cast<int>(std::floor(u * 4.0f)) + 1;
+    // u is never negative, so truncation is the whole part and needs no call into the maths library.
+    return static_cast<int>(u * 4.0f) + 1;
 }
 
 void play(tolpMod::RoundState& state, Display& display, RandomSource& random) {
@@ -50,19 +55,13 @@ void play(tolpMod::RoundState& state, Display& display, RandomSource& random) {
     for (int card = 1; card <= cardCount; ++card) {
         display.showFace(card, state.leaf1 == card ? leafFace : missFace);
     }
+    // Each further slot in play turns its own card to the leaf. A slot names at most one card, so
+    // this is the same as looking it up over all four cards, without a branch on every card.
     if (state.ratio >= 2) {
-        for (int card = 1; card <= cardCount; ++card) {
-            if (state.leaf2 == card) {
-                display.showFace(card, leafFace);
-            }
-        }
+        layLeaf(display, state.leaf2);
     }
     if (state.ratio >= 3) {
-        for (int card = 1; card <= cardCount; ++card) {
-            if (state.leaf3 == card) {
-                display.showFace(card, leafFace);
-            }
-        }
+        layLeaf(display, state.leaf3);
     }
 }
 
