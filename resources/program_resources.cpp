@@ -1,9 +1,9 @@
 // Loads the program's embedded bitmaps and icon, and builds the title text from the version record.
 #include "program_resources.h"
 
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QResource>
 
 #include <cstdint>
 
@@ -53,23 +53,53 @@ const char* bitmapFault(const QByteArray& bytes) {
   return nullptr;
 }
 
+// The pixels of a bitmap that bitmapFault has passed: uncompressed 24-bit rows, padded to four
+// bytes, stored bottom-up unless the height is negative. Decoded straight into the screen's own
+// 32-bit format, which is several times quicker than a general image reader and needs no
+// conversion when the pixmap is made.
+QImage decodeBitmap(const QByteArray& bytes) {
+  const uint32_t offset = readLittleEndian(bytes, 10, 4);
+  const auto width = int32_t(readLittleEndian(bytes, 18, 4));
+  const auto height = int32_t(readLittleEndian(bytes, 22, 4));
+  const bool bottomUp = height > 0;
+  const int rows = bottomUp ? height : -height;
+  const qsizetype rowBytes = (qsizetype(width) * 3 + 3) / 4 * 4;
+  QImage image(width, rows, QImage::Format_RGB32);
+  if (image.isNull()) {
+    return image;
+  }
+  const auto* pixels = reinterpret_cast<const uint8_t*>(bytes.constData()) + offset;
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* in = pixels + qsizetype(bottomUp ? rows - 1 - y : y) * rowBytes;
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x, in += 3) {
+      out[x] = qRgb(in[2], in[1], in[0]);
+    }
+  }
+  return image;
+}
+
 }  // namespace
 
 QPixmap cardBitmap(int number, qreal devicePixelRatio) {
   const bool doubleSize = devicePixelRatio > 1.0;
   const QString path = bitmapPath(number, doubleSize);
   const QSize expected = doubleSize ? QSize(200, 300) : QSize(100, 150);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const QResource resource(path);
+  if (!resource.isValid()) {
     qFatal("bitmap %d (%s) is missing from the program's resources", number, qPrintable(path));
   }
-  const QByteArray bytes = file.readAll();
-  // Qt's reader fills a cut-off bitmap with blank rows instead of failing, so the header is held
-  // to the file's real length first.
+  // The card bitmaps are stored uncompressed, so their bytes are read in place, without a copy.
+  const QByteArray bytes =
+      resource.compressionAlgorithm() == QResource::NoCompression
+          ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))
+          : resource.uncompressedData();
+  // Qt's own reader fills a cut-off bitmap with blank rows instead of failing, so the header is
+  // held to the file's real length first.
   if (const char* fault = bitmapFault(bytes)) {
     qFatal("bitmap %d (%s) is damaged: %s", number, qPrintable(path), fault);
   }
-  const QImage image = QImage::fromData(bytes, "BMP");
+  const QImage image = decodeBitmap(bytes);
   if (image.isNull()) {
     qFatal("bitmap %d (%s) does not decode", number, qPrintable(path));
   }

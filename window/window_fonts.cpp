@@ -2,6 +2,7 @@
 #include "window_fonts.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
 
 #include <mutex>
@@ -24,18 +25,25 @@ namespace {
 
 // The family itself when it is installed, else its first installed stand-in from the substitution
 // table. Naming an installed family up front spares the font matcher a fallback search for every
-// font the window makes, which is a good part of its start-up time.
+// font the window makes, which is a good part of its start-up time. The answer is kept for the
+// process, since every look-up of a missing family has fontconfig try it as an alias first.
 QString installedFamily(const QString& family) {
     installSubstitutes();
-    if (QFontDatabase::hasFamily(family)) {
-        return family;
+    static QHash<QString, QString> resolved;
+    if (const auto known = resolved.constFind(family); known != resolved.constEnd()) {
+        return *known;
     }
-    for (const QString& standIn : QFont::substitutes(family)) {
-        if (QFontDatabase::hasFamily(standIn)) {
-            return standIn;
+    QString chosen = family;
+    if (!QFontDatabase::hasFamily(family)) {
+        for (const QString& standIn : QFont::substitutes(family)) {
+            if (QFontDatabase::hasFamily(standIn)) {
+                chosen = standIn;
+                break;
+            }
         }
     }
-    return family;
+    resolved.insert(family, chosen);
+    return chosen;
 }
 
 }  // namespace
