@@ -169,24 +169,31 @@ choose_ratio() {
   choose_ratio_by "$1" "$1"
 }
 
+# play_round R: round R picks card R mod 4 + 1, leaves the face it uncovers in $face_shown, then
+# replays by Ctrl+P, by a click on that face or by the Play Again button, in turn.
+play_round() {
+  local round=$1 card=$(($1 % 4 + 1))
+  step "round $round: pick card $card"
+  click_card "$card"
+  wait_card "$card" face
+  face_shown=$reply
+  step "round $round: replay"
+  case $((round % 3)) in
+    0) key ctrl+p ;;
+    1) click_card "$card" ;;
+    2) click_at "$play_again_x" "$play_again_y" ;;
+  esac
+  wait_card "$card" back
+}
+
 # play_rounds N: N rounds of pick and replay, the card and the way of replaying taken in turn;
 # leaves the number of leaf faces uncovered in $leaves.
 play_rounds() {
-  local round card
+  local round
   leaves=0
   for ((round = 0; round < $1; round++)); do
-    card=$((round % 4 + 1))
-    step "round $round: pick card $card"
-    click_card "$card"
-    wait_card "$card" face
-    [ "$reply" = leaf ] && leaves=$((leaves + 1))
-    step "round $round: replay"
-    case $((round % 3)) in
-      0) key ctrl+p ;;
-      1) click_card "$card" ;;
-      2) click_at "$play_again_x" "$play_again_y" ;;
-    esac
-    wait_card "$card" back
+    play_round "$round"
+    [ "$face_shown" = leaf ] && leaves=$((leaves + 1))
   done
 }
 
@@ -371,19 +378,9 @@ case_valgrind_session() {
   start_x
   launch
   remember_zero_counters
-  local round card
+  local round
   for ((round = 0; round < 12; round++)); do
-    card=$((round % 4 + 1))
-    step "round $round: pick card $card"
-    click_card "$card"
-    wait_card "$card" face
-    step "round $round: replay"
-    case $((round % 3)) in
-      0) key ctrl+p ;;
-      1) click_card "$card" ;;
-      2) click_at "$play_again_x" "$play_again_y" ;;
-    esac
-    wait_card "$card" back
+    play_round "$round"
     if [ "$round" = 5 ]; then
       choose_ratio_by "Down Down Return" 3
       expect_counters_zero "after ratio 3 was chosen"
