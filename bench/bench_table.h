@@ -9,8 +9,8 @@ namespace benchTable {
 
 // Each program prints its rows to stdout as Markdown lines starting "| "; run.sh picks out exactly
 // those lines, so nothing else a program prints may start that way.
-inline void row(std::string_view measure, std::string_view value, std::string_view against,
-                std::string_view ratio, std::string_view goal) {
+inline void row(std::string_view measure, std::string_view value, std::string_view against, std::string_view ratio,
+                std::string_view goal) {
     std::printf("| %.*s | %.*s | %.*s | %.*s | %.*s |\n", static_cast<int>(measure.size()), measure.data(),
                 static_cast<int>(value.size()), value.data(), static_cast<int>(against.size()), against.data(),
                 static_cast<int>(ratio.size()), ratio.data(), static_cast<int>(goal.size()), goal.data());
@@ -26,8 +26,6 @@ inline std::string fixed(double value, int decimals) {
 // A ratio against its goal, e.g. "1.07x" and "<= 1.15x: met".
 inline std::string times(double ratio) { return fixed(ratio, 2) + "x"; }
 
-inline std::string verdict(bool met, std::string_view goal) {
-    return std::string(goal) + (met ? ": met" : ": MISSED");
-}
+inline std::string verdict(bool met, std::string_view goal) { return std::string(goal) + (met ? ": met" : ": MISSED"); }
 
 }  // namespace benchTable

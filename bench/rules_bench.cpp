@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const double ratioToDraws = deal / draws;
-        benchTable::row("deal, ratio " + std::to_string(ratio) + " (do-nothing display)",
-                        benchTable::fixed(deal, 1) + " ns",
-                        benchTable::fixed(drawsPerDeal[ratio], 3) + " bare draws: " + benchTable::fixed(draws, 1) + " ns",
-                        benchTable::times(ratioToDraws), benchTable::verdict(ratioToDraws <= 2.0, "<= 2x"));
+        benchTable::row(
+            "deal, ratio " + std::to_string(ratio) + " (do-nothing display)", benchTable::fixed(deal, 1) + " ns",
+            benchTable::fixed(drawsPerDeal[ratio], 3) + " bare draws: " + benchTable::fixed(draws, 1) + " ns",
+            benchTable::times(ratioToDraws), benchTable::verdict(ratioToDraws <= 2.0, "<= 2x"));
     }
     const double pickNs = collector.median("pick");
     if (!std::isnan(pickNs)) {

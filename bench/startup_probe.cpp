@@ -57,8 +57,8 @@ public:
             fail(std::string("pipe: ") + std::strerror(errno));
         }
         const std::string fd = std::to_string(ready[1]);
-        std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten",
-                                          "tcp", "-noreset"};
+        std::vector<std::string> words = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                          "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& word : words) {
             argv.push_back(word.data());

@@ -21,9 +21,15 @@ Form1* shownForm = nullptr;
 
 void chooseRatio(int ratio) {
     switch (ratio) {
-        case 1: shownForm->mnuRatio1_Click(); break;
-        case 2: shownForm->mnuRatio2_Click(); break;
-        default: shownForm->mnuRatio3_Click(); break;
+    case 1:
+        shownForm->mnuRatio1_Click();
+        break;
+    case 2:
+        shownForm->mnuRatio2_Click();
+        break;
+    default:
+        shownForm->mnuRatio3_Click();
+        break;
     }
     QApplication::processEvents();
 }
@@ -105,7 +111,8 @@ int main(int argc, char** argv) {
                         benchTable::verdict(playNs < frameNs * wellUnderShare, goal));
         if (!std::isnan(frame)) {
             benchTable::row("deal then repaint on Form1, ratio " + std::to_string(ratio), micros(frame),
-                            "60 Hz frame: " + micros(frameNs), benchTable::fixed(frame / frameNs * 100.0, 1) + "% of a frame",
+                            "60 Hz frame: " + micros(frameNs),
+                            benchTable::fixed(frame / frameNs * 100.0, 1) + "% of a frame",
                             benchTable::verdict(frame < frameNs * wellUnderShare, goal));
         }
     }

@@ -5,9 +5,7 @@ namespace tolp {
 
 namespace {
 
-bool allDiffer(const tolpMod::RoundState& s) {
-    return s.leaf1 != s.leaf2 && s.leaf1 != s.leaf3 && s.leaf2 != s.leaf3;
-}
+bool allDiffer(const tolpMod::RoundState& s) { return s.leaf1 != s.leaf2 && s.leaf1 != s.leaf3 && s.leaf2 != s.leaf3; }
 
 void layLeaf(Display& display, int slot) {
     if (slot >= 1 && slot <= cardCount) {

@@ -3,9 +3,7 @@
 
 #include <QEvent>
 
-AutoSizeLabel::AutoSizeLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    adjustSize();
-}
+AutoSizeLabel::AutoSizeLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { adjustSize(); }
 
 void AutoSizeLabel::setCaption(const QString& text) {
     setText(text);

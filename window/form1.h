@@ -34,7 +34,6 @@ class Form1 : public QMainWindow, public tolp::Display {
     Q_OBJECT
 
 public:
-
     // Builds every control, then runs Form_Load, so the first round is dealt before any showing.
     explicit Form1(tolp::RandomSource& random, QWidget* parent = nullptr);
     ~Form1() override;

@@ -15,10 +15,10 @@ namespace {
 using namespace testbytes;
 
 struct BitmapCase {
-  int number;
-  double ratio;
-  const char* path;
-  int width, height;
+    int number;
+    double ratio;
+    const char* path;
+    int width, height;
 };
 
 void PrintTo(const BitmapCase& c, std::ostream* os) { *os << c.path; }
@@ -32,74 +32,72 @@ const BitmapCase bitmapCases[] = {
 };
 
 TEST_P(CardBitmap, HeaderIsUncompressed24BitOfTheRightSize) {
-  const BitmapCase& c = GetParam();
-  const QByteArray b = contents(c.path);
-  ASSERT_GE(b.size(), 54) << "the resource is missing or cut short";
-  const int rowBytes = (c.width * 3 + 3) / 4 * 4;
-  EXPECT_EQ(b.left(2), QByteArray("BM"));
-  EXPECT_EQ(u32(b, 2), uint32_t(b.size())) << "file size field";
-  EXPECT_EQ(u32(b, 10), 54u) << "pixels follow the two headers";
-  EXPECT_EQ(u32(b, 14), 40u) << "BITMAPINFOHEADER";
-  EXPECT_EQ(s32(b, 18), c.width);
-  EXPECT_EQ(s32(b, 22), c.height) << "positive: rows stored bottom-up";
-  EXPECT_EQ(u16(b, 26), 1) << "planes";
-  EXPECT_EQ(u16(b, 28), 24) << "bits a pixel";
-  EXPECT_EQ(u32(b, 30), 0u) << "BI_RGB";
-  EXPECT_EQ(u32(b, 34), uint32_t(rowBytes * c.height)) << "image size";
-  EXPECT_EQ(u32(b, 46), 0u) << "no palette";
-  EXPECT_EQ(b.size(), 54 + rowBytes * c.height) << "file length";
+    const BitmapCase& c = GetParam();
+    const QByteArray b = contents(c.path);
+    ASSERT_GE(b.size(), 54) << "the resource is missing or cut short";
+    const int rowBytes = (c.width * 3 + 3) / 4 * 4;
+    EXPECT_EQ(b.left(2), QByteArray("BM"));
+    EXPECT_EQ(u32(b, 2), uint32_t(b.size())) << "file size field";
+    EXPECT_EQ(u32(b, 10), 54u) << "pixels follow the two headers";
+    EXPECT_EQ(u32(b, 14), 40u) << "BITMAPINFOHEADER";
+    EXPECT_EQ(s32(b, 18), c.width);
+    EXPECT_EQ(s32(b, 22), c.height) << "positive: rows stored bottom-up";
+    EXPECT_EQ(u16(b, 26), 1) << "planes";
+    EXPECT_EQ(u16(b, 28), 24) << "bits a pixel";
+    EXPECT_EQ(u32(b, 30), 0u) << "BI_RGB";
+    EXPECT_EQ(u32(b, 34), uint32_t(rowBytes * c.height)) << "image size";
+    EXPECT_EQ(u32(b, 46), 0u) << "no palette";
+    EXPECT_EQ(b.size(), 54 + rowBytes * c.height) << "file length";
 }
 
 TEST_P(CardBitmap, DecodesPixelForPixelAtItsLogicalSize) {
-  const BitmapCase& c = GetParam();
-  const QPixmap pixmap = resources::cardBitmap(c.number, c.ratio);
-  ASSERT_EQ(pixmap.size(), QSize(c.width, c.height));
-  EXPECT_EQ(pixmap.devicePixelRatio(), c.ratio);
-  EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(100, 150));
-  // Every decoded pixel must be the one stored in the file (bottom-up rows, blue first).
-  const QImage image = pixmap.toImage();
-  const QByteArray b = contents(c.path);
-  const int rowBytes = (c.width * 3 + 3) / 4 * 4;
-  int wrong = 0;
-  for (int y = 0; y < c.height; ++y) {
-    for (int x = 0; x < c.width; ++x) {
-      const int at = 54 + (c.height - 1 - y) * rowBytes + 3 * x;
-      if (image.pixel(x, y) != qRgb(u8(b, at + 2), u8(b, at + 1), u8(b, at))) {
-        ++wrong;
-      }
+    const BitmapCase& c = GetParam();
+    const QPixmap pixmap = resources::cardBitmap(c.number, c.ratio);
+    ASSERT_EQ(pixmap.size(), QSize(c.width, c.height));
+    EXPECT_EQ(pixmap.devicePixelRatio(), c.ratio);
+    EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(100, 150));
+    // Every decoded pixel must be the one stored in the file (bottom-up rows, blue first).
+    const QImage image = pixmap.toImage();
+    const QByteArray b = contents(c.path);
+    const int rowBytes = (c.width * 3 + 3) / 4 * 4;
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const int at = 54 + (c.height - 1 - y) * rowBytes + 3 * x;
+            if (image.pixel(x, y) != qRgb(u8(b, at + 2), u8(b, at + 1), u8(b, at))) {
+                ++wrong;
+            }
+        }
     }
-  }
-  EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_P(CardBitmap, IsLoadedAfreshEachTime) {
-  const BitmapCase& c = GetParam();
-  const QPixmap first = resources::cardBitmap(c.number, c.ratio);
-  const QPixmap second = resources::cardBitmap(c.number, c.ratio);
-  EXPECT_NE(first.cacheKey(), second.cacheKey());
-  EXPECT_EQ(first.toImage(), second.toImage());
+    const BitmapCase& c = GetParam();
+    const QPixmap first = resources::cardBitmap(c.number, c.ratio);
+    const QPixmap second = resources::cardBitmap(c.number, c.ratio);
+    EXPECT_NE(first.cacheKey(), second.cacheKey());
+    EXPECT_EQ(first.toImage(), second.toImage());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitmaps, CardBitmap, testing::ValuesIn(bitmapCases),
-                         [](const auto& info) {
-                           return "Bitmap" + std::to_string(info.param.number) +
-                                  (info.param.ratio > 1 ? "DoubleSize" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(Bitmaps, CardBitmap, testing::ValuesIn(bitmapCases), [](const auto& info) {
+    return "Bitmap" + std::to_string(info.param.number) + (info.param.ratio > 1 ? "DoubleSize" : "");
+});
 
 TEST(CardBitmaps, AreThreeDifferentPictures) {
-  const QImage miss = resources::cardBitmap(1).toImage();
-  const QImage leaf = resources::cardBitmap(2).toImage();
-  const QImage back = resources::cardBitmap(3).toImage();
-  EXPECT_NE(miss, leaf);
-  EXPECT_NE(leaf, back);
-  EXPECT_NE(miss, back);
+    const QImage miss = resources::cardBitmap(1).toImage();
+    const QImage leaf = resources::cardBitmap(2).toImage();
+    const QImage back = resources::cardBitmap(3).toImage();
+    EXPECT_NE(miss, leaf);
+    EXPECT_NE(leaf, back);
+    EXPECT_NE(miss, back);
 }
 
 struct FatalCase {
-  const char* name;
-  const char* number;
-  const char* ratio;
-  const char* message;
+    const char* name;
+    const char* number;
+    const char* ratio;
+    const char* message;
 };
 
 void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
@@ -107,15 +105,15 @@ void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
 class BadBitmap : public testing::TestWithParam<FatalCase> {};
 
 TEST_P(BadBitmap, EndsTheProgramNamingTheBitmap) {
-  const FatalCase& c = GetParam();
-  QProcess probe;
-  probe.start(TOLP_BITMAP_PROBE, {c.number, c.ratio});
-  ASSERT_TRUE(probe.waitForFinished(30000));
-  const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
-  EXPECT_TRUE(probe.exitStatus() == QProcess::CrashExit || probe.exitCode() != 0);
-  EXPECT_TRUE(probe.readAllStandardOutput().isEmpty()) << "no pixmap may come back";
-  EXPECT_TRUE(errors.contains(QString("bitmap %1 ").arg(c.number))) << errors.toStdString();
-  EXPECT_TRUE(errors.contains(c.message)) << errors.toStdString();
+    const FatalCase& c = GetParam();
+    QProcess probe;
+    probe.start(TOLP_BITMAP_PROBE, {c.number, c.ratio});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
+    EXPECT_TRUE(probe.exitStatus() == QProcess::CrashExit || probe.exitCode() != 0);
+    EXPECT_TRUE(probe.readAllStandardOutput().isEmpty()) << "no pixmap may come back";
+    EXPECT_TRUE(errors.contains(QString("bitmap %1 ").arg(c.number))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(c.message)) << errors.toStdString();
 }
 
 const FatalCase fatalCases[] = {
@@ -134,13 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, BadBitmap, testing::ValuesIn(fatalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitmapProbe, LoadsAGoodBitmap) {
-  // The other side of the fatal cases: the same probe succeeds on a real card.
-  QProcess probe;
-  probe.start(TOLP_BITMAP_PROBE, {"2", "2"});
-  ASSERT_TRUE(probe.waitForFinished(30000));
-  EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
-  EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("200x300"));
+    // The other side of the fatal cases: the same probe succeeds on a real card.
+    QProcess probe;
+    probe.start(TOLP_BITMAP_PROBE, {"2", "2"});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("200x300"));
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // Listing the tests (as ctest's discovery does at build time) needs no display at all.
-  if (GTEST_FLAG_GET(list_tests)) {
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as ctest's discovery does at build time) needs no display at all.
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
-  }
-  QGuiApplication app(argc, argv);
-  return RUN_ALL_TESTS();
 }

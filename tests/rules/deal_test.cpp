@@ -36,11 +36,11 @@ TEST_P(DrawSlot, GivesOneCardForEachQuarterOfTheRange) {
 
 const float justBelowOne = std::nextafter(1.0f, 0.0f);
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, DrawSlot,
-    ::testing::Values(SlotCase{0.0f, 1}, SlotCase{std::nextafter(0.25f, 0.0f), 1}, SlotCase{0.25f, 2},
-                      SlotCase{0.49f, 2}, SlotCase{0.5f, 3}, SlotCase{std::nextafter(0.75f, 0.0f), 3},
-                      SlotCase{0.75f, 4}, SlotCase{0.9999f, 4}, SlotCase{justBelowOne, 4}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, DrawSlot,
+                         ::testing::Values(SlotCase{0.0f, 1}, SlotCase{std::nextafter(0.25f, 0.0f), 1},
+                                           SlotCase{0.25f, 2}, SlotCase{0.49f, 2}, SlotCase{0.5f, 3},
+                                           SlotCase{std::nextafter(0.75f, 0.0f), 3}, SlotCase{0.75f, 4},
+                                           SlotCase{0.9999f, 4}, SlotCase{justBelowOne, 4}));
 
 TEST(UnitFromBits, StaysBelowOneAndKeepsTwentyFourBits) {
     EXPECT_EQ(tolp::unitFromBits(0), 0.0f);
@@ -112,9 +112,15 @@ TEST(Deal, SendsItsDisplayOperationsInOrder) {
     const std::vector<std::string> expected{
         "showStatus(Dont Play Yet, 0000FF)",
         "showStatus(Play Now, FF0000)",
-        "showBack(1, shown)", "showBack(2, shown)", "showBack(3, shown)", "showBack(4, shown)",
+        "showBack(1, shown)",
+        "showBack(2, shown)",
+        "showBack(3, shown)",
+        "showBack(4, shown)",
         // leaf1 first, over all four cards; then leaf2's and leaf3's cards turned to the leaf.
-        "showFace(1, 1)", "showFace(2, 1)", "showFace(3, 1)", "showFace(4, 2)",
+        "showFace(1, 1)",
+        "showFace(2, 1)",
+        "showFace(3, 1)",
+        "showFace(4, 2)",
         "showFace(2, 2)",
         "showFace(1, 2)",
     };
@@ -220,9 +226,9 @@ TEST_P(Sweep, EveryDealHidesRatioLeavesAndEachCardSetIsEquallyLikely) {
         chiSquare += (static_cast<double>(count) - expected) * (static_cast<double>(count) - expected) / expected;
     }
     const double average = static_cast<double>(random.draws) / deals;
-    std::cout << "ratio " << ratio << ": " << deals << " deals, chi-square " << chiSquare << " over "
-              << categories << " leaf sets (limit " << criticalChiSquare(categories - 1) << "), "
-              << average << " draws a deal on average, longest deal " << longestDeal << " draws\n";
+    std::cout << "ratio " << ratio << ": " << deals << " deals, chi-square " << chiSquare << " over " << categories
+              << " leaf sets (limit " << criticalChiSquare(categories - 1) << "), " << average
+              << " draws a deal on average, longest deal " << longestDeal << " draws\n";
     RecordProperty("chi_square", std::to_string(chiSquare));
     RecordProperty("longest_deal_draws", std::to_string(longestDeal));
     EXPECT_LT(chiSquare, criticalChiSquare(categories - 1));

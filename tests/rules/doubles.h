@@ -18,8 +18,8 @@ namespace tolp::testing {
 class RecordingDisplay final : public Display {
 public:
     std::vector<std::string> calls;
-    std::array<int, cardCount + 1> faces{};        // image per card, index 1..4; 0 = never set
-    std::array<bool, cardCount + 1> backShown{};   // index 1..4
+    std::array<int, cardCount + 1> faces{};       // image per card, index 1..4; 0 = never set
+    std::array<bool, cardCount + 1> backShown{};  // index 1..4
 
     void showStatus(std::string_view text, Colour colour) override {
         char hex[16];

@@ -48,18 +48,17 @@ TEST_P(Pick, ScoresAgainstTheSlotsInPlayOnly) {
     EXPECT_EQ(state.roundOver, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Pick,
-    ::testing::Values(PickCase{"ratio1_leaf1", 1, 3, 0, 1, 3, true},
-                      PickCase{"ratio1_ignoresLeaf2", 1, 3, 2, 1, 2, false},
-                      PickCase{"ratio1_ignoresLeaf3", 1, 3, 0, 1, 1, false},
-                      PickCase{"ratio2_leaf2", 2, 3, 2, 1, 2, true},
-                      PickCase{"ratio2_ignoresLeaf3", 2, 3, 2, 1, 1, false},
-                      PickCase{"ratio2_miss", 2, 3, 2, 1, 4, false},
-                      PickCase{"ratio3_leaf3", 3, 2, 1, 4, 4, true},
-                      PickCase{"ratio3_leaf1", 3, 2, 1, 4, 2, true},
-                      PickCase{"ratio3_miss", 3, 2, 1, 4, 3, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Pick,
+                         ::testing::Values(PickCase{"ratio1_leaf1", 1, 3, 0, 1, 3, true},
+                                           PickCase{"ratio1_ignoresLeaf2", 1, 3, 2, 1, 2, false},
+                                           PickCase{"ratio1_ignoresLeaf3", 1, 3, 0, 1, 1, false},
+                                           PickCase{"ratio2_leaf2", 2, 3, 2, 1, 2, true},
+                                           PickCase{"ratio2_ignoresLeaf3", 2, 3, 2, 1, 1, false},
+                                           PickCase{"ratio2_miss", 2, 3, 2, 1, 4, false},
+                                           PickCase{"ratio3_leaf3", 3, 2, 1, 4, 4, true},
+                                           PickCase{"ratio3_leaf1", 3, 2, 1, 4, 2, true},
+                                           PickCase{"ratio3_miss", 3, 2, 1, 4, 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pick, IsScoredOncePerRoundAndASecondBackIsIgnored) {
     tolpMod::RoundState state = openRound(1, 2, 0, 1);

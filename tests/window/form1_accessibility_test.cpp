@@ -239,8 +239,7 @@ void Form1AccessibilityTest::pressDoesWhatAClickDoes_data() {
     // it must not offer a press, and a press forced on it must do nothing.
     QTest::addColumn<QList<int>>("steps");
     QTest::newRow("a back in an open round") << QList<int>{1};
-    QTest::newRow("every back in turn, each round replayed by its face")
-        << QList<int>{1, 5, 2, 6, 3, 7, 4, 8};
+    QTest::newRow("every back in turn, each round replayed by its face") << QList<int>{1, 5, 2, 6, 3, 7, 4, 8};
     QTest::newRow("a second back after the pick") << QList<int>{2, 3, 4, 1};
     QTest::newRow("the hidden back of the picked card") << QList<int>{2, -2};
     QTest::newRow("a covered face") << QList<int>{-6};

@@ -117,11 +117,11 @@ void Form1LayoutTest::fixedGeometry_data() {
         int left, top, width, height;
     };
     const Row rows[] = {
-        {"Picture1", "client", 240, 360, 1560, 2310}, {"Picture5", "client", 240, 360, 1560, 2310},
+        {"Picture1", "client", 240, 360, 1560, 2310},  {"Picture5", "client", 240, 360, 1560, 2310},
         {"Picture2", "client", 1920, 360, 1560, 2310}, {"Picture6", "client", 1920, 360, 1560, 2310},
         {"Picture3", "client", 3600, 360, 1560, 2310}, {"Picture7", "client", 3600, 360, 1560, 2310},
         {"Picture4", "client", 5280, 360, 1560, 2310}, {"Picture8", "client", 5280, 360, 1560, 2310},
-        {"Frame1", "client", 360, 3240, 1215, 735},   {"Frame2", "client", 5400, 3240, 1215, 735},
+        {"Frame1", "client", 360, 3240, 1215, 735},    {"Frame2", "client", 5400, 3240, 1215, 735},
         {"Command1", "client", 1800, 3480, 1455, 495}, {"Command2", "client", 3720, 3480, 1455, 495},
     };
     for (const Row& r : rows) {
@@ -188,8 +188,8 @@ void Form1LayoutTest::noControlsOverlap() {
         QRect rect;
     };
     std::vector<Box> boxes;
-    const char* names[] = {"Picture1", "Picture2", "Picture3", "Picture4", "label6", "Label4", "Label5",
-                           "Label1",   "Frame1",   "Frame2",   "Command1", "Command2"};
+    const char* names[] = {"Picture1", "Picture2", "Picture3", "Picture4", "label6",   "Label4",
+                           "Label5",   "Label1",   "Frame1",   "Frame2",   "Command1", "Command2"};
     for (const char* name : names) {
         QWidget* w = control(*form_, name);
         boxes.push_back({QString::fromLatin1(name), QRect(w->mapTo(client, QPoint(0, 0)), w->size())});
@@ -207,8 +207,8 @@ void Form1LayoutTest::noControlsOverlap() {
     }
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            const bool bothLines = boxes[i].name.startsWith(QLatin1String("Line")) &&
-                                   boxes[j].name.startsWith(QLatin1String("Line"));
+            const bool bothLines =
+                boxes[i].name.startsWith(QLatin1String("Line")) && boxes[j].name.startsWith(QLatin1String("Line"));
             if (bothLines) {
                 continue;
             }
@@ -288,16 +288,20 @@ void Form1LayoutTest::labelTexts_data() {
     const int centred = Qt::AlignHCenter;
     const int left = Qt::AlignLeft;
     // The status line is seen only after the first deal, which turns it to "Play Now" in blue.
-    QTest::newRow("label6") << "label6" << "Play Now" << QColor(0, 0, 255) << "MS Sans Serif" << sansStandIn
-                            << 9.75 << centred;
-    QTest::newRow("Label4") << "Label4" << "Goal:" << QColor(0, 0, 0x80) << "MS Sans Serif" << sansStandIn << 12.0
+    QTest::newRow("label6") << "label6"
+                            << "Play Now" << QColor(0, 0, 255) << "MS Sans Serif" << sansStandIn << 9.75 << centred;
+    QTest::newRow("Label4") << "Label4"
+                            << "Goal:" << QColor(0, 0, 0x80) << "MS Sans Serif" << sansStandIn << 12.0 << left;
+    QTest::newRow("Label5") << "Label5"
+                            << "To find the maple leaf." << QColor(0, 0, 255) << "MS Sans Serif" << sansStandIn << 12.0
                             << left;
-    QTest::newRow("Label5") << "Label5" << "To find the maple leaf." << QColor(0, 0, 255) << "MS Sans Serif"
-                            << sansStandIn << 12.0 << left;
-    QTest::newRow("Label1") << "Label1" << "Click once to play click again to replay. Or click Play Again."
-                            << QColor(0, 0, 255) << "Arial" << arialStandIn << 12.0 << centred;
-    QTest::newRow("Label2") << "Label2" << "0" << QColor() << "MS Sans Serif" << sansStandIn << 18.0 << centred;
-    QTest::newRow("Label3") << "Label3" << "0" << QColor() << "MS Sans Serif" << sansStandIn << 18.0 << centred;
+    QTest::newRow("Label1") << "Label1"
+                            << "Click once to play click again to replay. Or click Play Again." << QColor(0, 0, 255)
+                            << "Arial" << arialStandIn << 12.0 << centred;
+    QTest::newRow("Label2") << "Label2"
+                            << "0" << QColor() << "MS Sans Serif" << sansStandIn << 18.0 << centred;
+    QTest::newRow("Label3") << "Label3"
+                            << "0" << QColor() << "MS Sans Serif" << sansStandIn << 18.0 << centred;
 }
 
 void Form1LayoutTest::labelTexts() {
@@ -331,8 +335,10 @@ void Form1LayoutTest::labelTexts() {
 void Form1LayoutTest::buttons_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Command1") << "Command1" << "Play Again";
-    QTest::newRow("Command2") << "Command2" << "Exit";
+    QTest::newRow("Command1") << "Command1"
+                              << "Play Again";
+    QTest::newRow("Command2") << "Command2"
+                              << "Exit";
 }
 
 void Form1LayoutTest::buttons() {
@@ -340,7 +346,8 @@ void Form1LayoutTest::buttons() {
     QFETCH(QString, text);
     auto* button = control<QPushButton>(*form_, name.toLatin1().constData());
     QCOMPARE(button->text(), text);
-    QVERIFY2(asksFor(button->font(), QStringLiteral("MS Sans Serif"), sansStandIn), qPrintable(button->font().family()));
+    QVERIFY2(asksFor(button->font(), QStringLiteral("MS Sans Serif"), sansStandIn),
+             qPrintable(button->font().family()));
     QCOMPARE(button->font().pointSizeF(), 12.0);
     QCOMPARE(button->font().weight(), QFont::Bold);
     QCOMPARE(QFontInfo(button->font()).family(), sansStandIn);
@@ -354,8 +361,12 @@ void Form1LayoutTest::frames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("counter");
-    QTest::newRow("Frame1") << "Frame1" << "Wins" << "Label2";
-    QTest::newRow("Frame2") << "Frame2" << "Losses" << "Label3";
+    QTest::newRow("Frame1") << "Frame1"
+                            << "Wins"
+                            << "Label2";
+    QTest::newRow("Frame2") << "Frame2"
+                            << "Losses"
+                            << "Label3";
 }
 
 void Form1LayoutTest::frames() {
@@ -502,15 +513,18 @@ void Form1LayoutTest::menuEntries_data() {
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<bool>("checkable");
     QTest::addColumn<bool>("checked");
-    QTest::newRow("mnuExit") << "mnuFile" << 0 << "mnuExit" << "Exit" << QKeySequence(Qt::CTRL | Qt::Key_X) << false
-                             << false;
-    QTest::newRow("mnuplayagain") << "mnuoptions" << 0 << "mnuplayagain" << "&Play Again"
-                                  << QKeySequence(Qt::CTRL | Qt::Key_P) << false << false;
-    QTest::newRow("mnureset") << "mnuoptions" << 1 << "mnureset" << "&Reset Win/Lose"
-                              << QKeySequence(Qt::CTRL | Qt::Key_R) << false << false;
-    QTest::newRow("mnuRatio1") << "mnuRatio" << 0 << "mnuRatio1" << "1" << QKeySequence() << true << true;
-    QTest::newRow("mnuRatio2") << "mnuRatio" << 1 << "mnuRatio2" << "2" << QKeySequence() << true << false;
-    QTest::newRow("mnuRatio3") << "mnuRatio" << 2 << "mnuRatio3" << "3" << QKeySequence() << true << false;
+    QTest::newRow("mnuExit") << "mnuFile" << 0 << "mnuExit"
+                             << "Exit" << QKeySequence(Qt::CTRL | Qt::Key_X) << false << false;
+    QTest::newRow("mnuplayagain") << "mnuoptions" << 0 << "mnuplayagain"
+                                  << "&Play Again" << QKeySequence(Qt::CTRL | Qt::Key_P) << false << false;
+    QTest::newRow("mnureset") << "mnuoptions" << 1 << "mnureset"
+                              << "&Reset Win/Lose" << QKeySequence(Qt::CTRL | Qt::Key_R) << false << false;
+    QTest::newRow("mnuRatio1") << "mnuRatio" << 0 << "mnuRatio1"
+                               << "1" << QKeySequence() << true << true;
+    QTest::newRow("mnuRatio2") << "mnuRatio" << 1 << "mnuRatio2"
+                               << "2" << QKeySequence() << true << false;
+    QTest::newRow("mnuRatio3") << "mnuRatio" << 2 << "mnuRatio3"
+                               << "3" << QKeySequence() << true << false;
 }
 
 void Form1LayoutTest::menuEntries() {

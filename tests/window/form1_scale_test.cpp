@@ -32,7 +32,8 @@ PictureBox* card(const Form1& form, int picture) {
 // A rectangle of logical pixels as device pixels, each edge rounded to the nearest as Qt places it.
 QRect devicePixels(const QRect& logical, qreal scale) {
     const QPoint topLeft(qRound(logical.left() * scale), qRound(logical.top() * scale));
-    const QPoint end(qRound((logical.left() + logical.width()) * scale), qRound((logical.top() + logical.height()) * scale));
+    const QPoint end(qRound((logical.left() + logical.width()) * scale),
+                     qRound((logical.top() + logical.height()) * scale));
     return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
 }
 
@@ -119,8 +120,8 @@ void Form1ScaleTest::windowScalesAsAWhole() {
 
 void Form1ScaleTest::textsAreNotClipped_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"label6", "Label4", "Label5", "Label1", "Label2", "Label3", "Command1", "Command2",
-                             "Frame1", "Frame2"}) {
+    for (const char* name :
+         {"label6", "Label4", "Label5", "Label1", "Label2", "Label3", "Command1", "Command2", "Frame1", "Frame2"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }
