@@ -2,7 +2,6 @@
 #include "picture_box.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,18 +43,13 @@ void PictureBox::press() {
     }
 }
 
-bool PictureBox::event(QEvent* event) {
-    const bool handled = QLabel::event(event);
-    // Qt 6.4 has no event of its own for a change of scale: a window that moves to a screen of
-    // another scale tells each of its controls with ScreenChangeInternal. The bitmap number stays
-    // as it was; only its drawing is taken again at the new scale.
-    if (event->type() == QEvent::ScreenChangeInternal && image_ != 0 && devicePixelRatioF() != imageRatio_) {
+void PictureBox::paintEvent(QPaintEvent*) {
+    // The scale is known for sure only now: a window may be placed on a screen of another scale
+    // after its cards were set, before its first showing, or move there later. The same bitmap
+    // number is drawn again for the scale at hand; the size on screen stays as it is.
+    if (image_ != 0 && devicePixelRatioF() != imageRatio_) {
         showImage(image_);
     }
-    return handled;
-}
-
-void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawFrame(&painter);
     // On a screen scaled by a fraction (1.25, 1.5) the double-size art is drawn smaller than it is;

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPixmap>
 
-class QEvent;
 class QMouseEvent;
 class QPaintEvent;
 
@@ -21,7 +20,8 @@ public:
     void setPicture(const QPixmap& picture);
 
     // Shows card bitmap `number` from the resources, drawn for the scale of the screen the control
-    // is on now; the control remembers the number so that it can redraw it for another scale.
+    // is on now; the control remembers the number, and loads it again when it is painted at
+    // another scale.
     void showImage(int number);
     // The card bitmap last shown by showImage, or 0 while it has shown none.
     int image() const { return image_; }
@@ -38,7 +38,6 @@ signals:
     void clicked();
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

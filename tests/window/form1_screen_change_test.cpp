@@ -1,4 +1,5 @@
-// Moves the main window between a screen at scale 1 and one at scale 2: the cards redraw, the game stays put.
+// The main window on a screen at scale 1 and one at scale 2: opened on either, or moved between them, its cards are
+// drawn for the screen they are on and the game stays put.
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
@@ -52,6 +53,7 @@ private slots:
     void cleanup();
     void cardsFollowTheScreen_data();
     void cardsFollowTheScreen();
+    void cardsSharpOnAWindowOpenedAtDoubleScale();
 
 private:
     std::unique_ptr<ScriptedRandom> random_;
@@ -98,8 +100,12 @@ void Form1ScreenChangeTest::cardsFollowTheScreen() {
         form_->move(move.place);
         QTRY_COMPARE(form_->devicePixelRatioF(), move.ratio);
         for (int p = 1; p <= 8; ++p) {
+            // A hidden back is drawn again for the new scale when it is next shown.
+            if (card(*form_, p)->isHidden()) {
+                continue;
+            }
+            QTRY_COMPARE(card(*form_, p)->pixmap().devicePixelRatio(), move.ratio);
             const QPixmap pixmap = card(*form_, p)->pixmap();
-            QCOMPARE(pixmap.devicePixelRatio(), move.ratio);
             QCOMPARE(pixmap.size(), (QSizeF(100, 150) * move.ratio).toSize());
             QCOMPARE(card(*form_, p)->size(), QSize(104, 154));
         }
@@ -119,6 +125,53 @@ void Form1ScreenChangeTest::cardsFollowTheScreen() {
             QCOMPARE(after.images[i], before.images[i]);
             QCOMPARE(after.names[i], before.names[i]);
         }
+    }
+}
+
+// The cards were set while the window had no screen of its own yet, at scale 1; the window then
+// opens straight on the double screen, so it never changes screens. What the player sees there must be the double-size
+// art, on every card they can see, and on each face once it is uncovered.
+void Form1ScreenChangeTest::cardsSharpOnAWindowOpenedAtDoubleScale() {
+    form_.reset();
+    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
+    form_ = std::make_unique<Form1>(*random_);
+    for (int p = 1; p <= 8; ++p) {
+        QCOMPARE(card(*form_, p)->pixmap().devicePixelRatio(), 1.0);
+    }
+    // Placed there before it has a native window, so that it never lies on the plain screen.
+    form_->move(1100, 100);
+    QVERIFY(showAndActivate(*form_));
+    QCOMPARE(form_->windowHandle()->screen(), screenNamed("double"));
+    QCOMPARE(form_->devicePixelRatioF(), 2.0);
+
+    // The card bitmap drawn where each control lies, read back from the window's own pixels.
+    auto expectSharp = [this](int picture) {
+        PictureBox* box = card(*form_, picture);
+        QTRY_COMPARE(box->pixmap().devicePixelRatio(), 2.0);
+        QCOMPARE(box->pixmap().size(), QSize(200, 300));
+        QCOMPARE(box->size(), QSize(104, 154));
+        const QImage shown = form_->grab(QRect(box->mapTo(form_.get(), box->contentsRect().topLeft()), QSize(100, 150)))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), QSize(200, 300));
+        QCOMPARE(shown, box->pixmap().toImage().convertToFormat(QImage::Format_RGB32));
+    };
+    for (int back = 1; back <= 4; ++back) {
+        expectSharp(back);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+    for (int picked = 1; picked <= 4; ++picked) {
+        clickAt(*form_, card(*form_, picked));
+        QCOMPARE(form_->roundState().pick, picked);
+        expectSharp(picked + 4);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // A new round, whose faces are set while the window already lies on the double screen.
+        clickAt(*form_, card(*form_, picked + 4));
+        QCOMPARE(form_->roundState().roundOver, 0);
     }
 }
 
