@@ -3,8 +3,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
+
 
 #include "line_control.h"
 #include "picture_box.h"
@@ -38,6 +40,48 @@ private:
     PictureBox* card() const { return static_cast<PictureBox*>(widget()); }
 };
 
+// The arrow is one drawing of five strokes, and one of them carries its name; the others are left
+// out of their parent's children, so a screen reader meets the arrow once, not five times.
+bool leftOffTheBus(const QObject* child) {
+    const auto* line = qobject_cast<const LineControl*>(child);
+    return line != nullptr && line->accessibleName().isEmpty();
+}
+
+// A plain container (the card table) that holds such strokes: its children as Qt lists them, less
+// the unnamed strokes.
+class ContainerInterface final : public QAccessibleWidget {
+public:
+    explicit ContainerInterface(QWidget* container) : QAccessibleWidget(container, QAccessible::Client) {}
+
+    int childCount() const override { return int(shownChildren().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QObject*> children = shownChildren();
+        if (index < 0 || index >= children.size()) {
+            return nullptr;
+        }
+        return QAccessible::queryAccessibleInterface(children.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child == nullptr ? -1 : int(shownChildren().indexOf(child->object()));
+    }
+
+private:
+    // Qt's own list: child widgets that are not windows or menus of their own.
+    QList<QObject*> shownChildren() const {
+        QList<QObject*> shown;
+        for (QObject* child : widget()->children()) {
+            auto* childWidget = qobject_cast<QWidget*>(child);
+            if (childWidget != nullptr && !childWidget->isWindow() && !qobject_cast<QMenu*>(childWidget) &&
+                !leftOffTheBus(childWidget)) {
+                shown << childWidget;
+            }
+        }
+        return shown;
+    }
+};
+
 QAccessibleInterface* windowControlInterface(const QString& className, QObject* object) {
     if (className == QLatin1String("PictureBox")) {
         if (auto* card = qobject_cast<PictureBox*>(object)) {
@@ -62,6 +106,15 @@ void installInterfaces() {
         return true;
     }();
     (void)installed;
+}
+
+void leaveUnnamedStrokesOut(QWidget* container) {
+    // A plain QWidget gets Qt's own interface, ahead of any factory of ours; so the container's
+    // interface is put in Qt's registry directly, in place of any made for it so far.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(container)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+    QAccessible::registerAccessibleInterface(new ContainerInterface(container));
 }
 
 }  // namespace accessibility

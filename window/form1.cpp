@@ -199,9 +199,12 @@ void Form1::buildArrow() {
         auto* line = new LineControl(QPoint(px(place.x1), px(place.y1)), QPoint(px(place.x2), px(place.y2)),
                                      fromColour(orange), 2, client_);
         line->setObjectName(QString::fromLatin1(place.name));
-        line->setAccessibleName(QStringLiteral("Arrow to Play Again"));
         *place.line = line;
     }
+    // One drawing, read once: the first stroke names the arrow, and the four unnamed ones stay off
+    // the accessibility bus.
+    Line5->setAccessibleName(QStringLiteral("Arrow to Play Again"));
+    accessibility::leaveUnnamedStrokesOut(client_);
 }
 
 void Form1::buildMenus() {

@@ -84,6 +84,7 @@ private slots:
     void pressDoesWhatAClickDoes();
     void noPressWhileAMenuIsOpen();
     void arrowOffersNothing();
+    void arrowIsReadOnce();
 
 private:
     std::unique_ptr<ScriptedRandom> random_;
@@ -104,9 +105,9 @@ void Form1AccessibilityTest::cleanup() {
 void Form1AccessibilityTest::everyControlIsNamed() {
     std::vector<QAccessibleInterface*> all;
     collect(interfaceOf(form_.get()), all);
-    // 8 cards, 6 labels, 2 frames, 2 buttons, 5 lines, the card table, the menu bar, its 3 titles,
-    // 3 menus, 6 entries and the window itself.
-    QCOMPARE(int(all.size()), 38);
+    // 8 cards, 6 labels, 2 frames, 2 buttons, the arrow, the card table, the menu bar, its 3
+    // titles, 3 menus, 6 entries and the window itself.
+    QCOMPARE(int(all.size()), 34);
     for (QAccessibleInterface* iface : all) {
         const QString what = iface->object()->objectName() + QLatin1Char(' ') +
                              QString::fromLatin1(iface->object()->metaObject()->className());
@@ -144,7 +145,6 @@ void Form1AccessibilityTest::namesAndRoles_data() {
         {"Frame2", QAccessible::Grouping, "Losses"},
         {"Command1", QAccessible::Button, "Play Again"},
         {"Command2", QAccessible::Button, "Exit"},
-        {"Line1", QAccessible::Graphic, "Arrow to Play Again"},
         {"Line5", QAccessible::Graphic, "Arrow to Play Again"},
         {"mnuFile", QAccessible::PopupMenu, "File"},
         {"mnuoptions", QAccessible::PopupMenu, "Options"},
@@ -315,6 +315,35 @@ void Form1AccessibilityTest::arrowOffersNothing() {
         QAccessibleActionInterface* actions = iface->actionInterface();
         QVERIFY2(actions == nullptr || actions->actionNames().isEmpty(), line);
         QVERIFY(!iface->state().focusable);
+    }
+}
+
+// Five strokes draw one arrow: the tree holds one graphic for it, the named stroke, in the card
+// table; the other four strokes are found neither among its children nor at their own places.
+void Form1AccessibilityTest::arrowIsReadOnce() {
+    std::vector<QAccessibleInterface*> all;
+    collect(interfaceOf(form_.get()), all);
+    std::vector<QObject*> graphics;
+    for (QAccessibleInterface* iface : all) {
+        if (iface->role() == QAccessible::Graphic) {
+            graphics.push_back(iface->object());
+        }
+    }
+    QCOMPARE(graphics.size(), std::size_t(1));
+    QCOMPARE(graphics.front(), control<QObject>(*form_, "Line5"));
+    QCOMPARE(nameOf(graphics.front()), QStringLiteral("Arrow to Play Again"));
+
+    QAccessibleInterface* table = interfaceOf(control(*form_, "client"));
+    const int arrowIndex = table->indexOfChild(interfaceOf(control(*form_, "Line5")));
+    QVERIFY(arrowIndex >= 0);
+    QCOMPARE(table->child(arrowIndex)->object(), control<QObject>(*form_, "Line5"));
+    for (const char* stroke : {"Line1", "Line2", "Line3", "Line4"}) {
+        QWidget* line = control(*form_, stroke);
+        QCOMPARE(table->indexOfChild(interfaceOf(line)), -1);
+        // A screen reader's pointer review asks the table what lies under the pointer.
+        const QPoint middle = line->mapToGlobal(line->rect().center());
+        QAccessibleInterface* under = table->childAt(middle.x(), middle.y());
+        QVERIFY2(under == nullptr || under->object() != line, stroke);
     }
 }
 
