@@ -1,0 +1,172 @@
+# Shared steps of the desktop tests: private servers (Xvfb, weston, a window manager), the game started as a user starts it, and clean stops.
+# shellcheck shell=bash
+#
+# Sourced by each test. Needs TOLP (the built program) and ARTIFACTS (where screenshots and logs
+# go) in the environment. Every server a test starts is its own and is stopped on exit, so the
+# tests run side by side.
+
+set -uo pipefail
+
+: "${TOLP:?TOLP must name the built program}"
+: "${ARTIFACTS:?ARTIFACTS must name a folder for screenshots and logs}"
+
+desk_name=${DESKTOP_CASE:-desktop}
+desk_step="starting"
+desk_tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolp-desktop.XXXXXX")
+desk_pids=()
+game_pid=""
+mkdir -p "$ARTIFACTS"
+
+readonly title="The Davivev Game v. 1.1.4"
+
+step() {
+  desk_step=$*
+  [ -n "${DESKTOP_VERBOSE:-}" ] && echo "step: $desk_step"
+  return 0
+}
+
+ok() { echo "ok   $*"; }
+
+# Ends the test: names the step that failed, shows the logs worth reading, and exits non-zero.
+fail() {
+  echo "FAILED at step: $desk_step" >&2
+  echo "  $*" >&2
+  local log
+  for log in "$desk_tmp"/*.log; do
+    [ -s "$log" ] || continue
+    echo "  -- $(basename "$log") (last lines):" >&2
+    tail -n 15 "$log" | sed 's/^/    /' >&2
+  done
+  exit 1
+}
+
+# Missing tools are a failure with the package to install, never a skip.
+need() { # need COMMAND PACKAGE
+  command -v "$1" >/dev/null 2>&1 || fail "$1 is not installed: it comes with the Debian package $2 (listed in packages.txt)"
+}
+
+cleanup() {
+  local i pid
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  # The servers stop in the reverse order of their start: clients before their compositor.
+  for ((i = ${#desk_pids[@]} - 1; i >= 0; i--)); do
+    pid=${desk_pids[i]}
+    kill "$pid" 2>/dev/null
+  done
+  for pid in "${desk_pids[@]}" $game_pid; do
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$desk_tmp"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+# keep PID: a process this test started and must stop.
+keep() { desk_pids+=("$1"); }
+
+# wait_until SECONDS COMMAND...: retries the command every 50 ms until it succeeds.
+wait_until() {
+  local limit=$(($1 * 20)) tries=0
+  shift
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -ge "$limit" ] && return 1
+    sleep 0.05
+  done
+}
+
+# Nothing of the caller's own session may reach the game or the servers.
+clean_environment() {
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE XDG_CURRENT_DESKTOP QT_SCALE_FACTOR \
+    QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_STYLE_OVERRIDE QT_WAYLAND_DECORATION
+  mkdir -m 700 "$desk_tmp/runtime"
+  export XDG_RUNTIME_DIR="$desk_tmp/runtime"
+  # No session bus unless the test makes one: without it, GLib and Qt would start their own.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$desk_tmp/no-session-bus"
+  export GSETTINGS_BACKEND=memory
+}
+clean_environment
+
+# Starts a private Xvfb on a display number it picks itself (-displayfd) and sets DISPLAY.
+start_xvfb() {
+  step "start a private X server"
+  need Xvfb xvfb
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$desk_tmp/display" \
+    >"$desk_tmp/xvfb.log" 2>&1 &
+  local pid=$!
+  keep "$pid"
+  has_display_number() { grep -q '^[0-9][0-9]*$' "$desk_tmp/display" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; }
+  wait_until 10 has_display_number || fail "Xvfb gave no display number within 10 s"
+  kill -0 "$pid" 2>/dev/null || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$desk_tmp/display")"
+}
+
+# start_weston [--xwayland]: a private weston on its headless backend, drawing in memory (pixman)
+# so that its screenshots hold what a screen would show. Sets WAYLAND_DISPLAY and, with XWayland,
+# XWAYLAND_DISPLAY (the X display weston listens on for XWayland, named in its log).
+start_weston() {
+  step "start a private weston${1:+ with XWayland}"
+  need weston weston
+  [ -z "${1:-}" ] || need Xwayland xwayland
+  weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --socket=wayland-tolp \
+    --shell=desktop-shell.so --no-config --idle-time=0 --debug --log="$desk_tmp/weston.log" "$@" \
+    >"$desk_tmp/weston-output.log" 2>&1 &
+  local pid=$!
+  keep "$pid"
+  weston_ready() { [ -S "$XDG_RUNTIME_DIR/wayland-tolp" ] || ! kill -0 "$pid" 2>/dev/null; }
+  wait_until 10 weston_ready || fail "weston made no socket within 10 s"
+  kill -0 "$pid" 2>/dev/null || fail "weston did not start"
+  export WAYLAND_DISPLAY=wayland-tolp
+  if [ -n "${1:-}" ]; then
+    xwayland_named() { grep -q 'xserver listening on display :' "$desk_tmp/weston.log"; }
+    wait_until 10 xwayland_named || fail "weston's log names no XWayland display within 10 s"
+    XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$desk_tmp/weston.log" | head -n1)
+  fi
+  # The shell's own panel is the sign that the desktop is up.
+  panel_up() { weston_scene | grep -q 'panel for output'; }
+  wait_until 10 panel_up || fail "weston's desktop shell did not show its panel within 10 s"
+}
+
+# weston's scene graph: every view on screen, with its place and its window's title.
+weston_scene() { timeout 5 weston-debug scene-graph 2>/dev/null; }
+
+# weston_shot NAME: a screenshot of weston's whole output into ARTIFACTS/NAME.png.
+weston_shot() {
+  step "take a screenshot of weston's output"
+  need weston-screenshooter weston
+  rm -f "$desk_tmp"/wayland-screenshot-*.png
+  (cd "$desk_tmp" && timeout 10 weston-screenshooter) >"$desk_tmp/screenshooter.log" 2>&1 ||
+    fail "weston-screenshooter failed"
+  local shot
+  shot=$(ls "$desk_tmp"/wayland-screenshot-*.png 2>/dev/null | head -n1)
+  [ -n "$shot" ] || fail "weston-screenshooter wrote no file"
+  mv "$shot" "$ARTIFACTS/$1.png"
+  echo "     screenshot: $ARTIFACTS/$1.png"
+}
+
+# launch_game [VAR=VALUE...]: starts the game as a desktop would, with these variables added.
+launch_game() {
+  step "start the game"
+  rm -f "$desk_tmp/game.status"
+  (
+    env "$@" "$TOLP" >"$desk_tmp/game.log" 2>&1 &
+    echo $! >"$desk_tmp/game.pid"
+    wait $!
+    echo $? >"$desk_tmp/game.status"
+  ) &
+  keep $!
+  wait_until 5 test -s "$desk_tmp/game.pid" || fail "the game did not start"
+  game_pid=$(cat "$desk_tmp/game.pid")
+}
+
+# The game's exit status once it has ended, waiting up to SECONDS; empty while it still runs.
+game_status() {
+  wait_until "$1" test -s "$desk_tmp/game.status" || return 1
+  cat "$desk_tmp/game.status"
+}
+
+# x_window_named TITLE: the id of the first mapped X window with that title on DISPLAY.
+x_window_named() {
+  timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}

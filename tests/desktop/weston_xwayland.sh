@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The game in a Wayland session that has XWayland, under a real weston: it runs as an X11 client, and weston's frame offers no maximise.
+#
+# weston's window manager for X11 windows draws each frame's buttons from the window's Motif hints.
+# A window without hints (xev) is drawn first, to find where the maximise button sits; the game's
+# frame must then carry its close button there and nothing where maximise would be.
+DESKTOP_CASE=weston_xwayland
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+: "${FRAME_BUTTONS:?FRAME_BUTTONS must name the frame button finder}"
+need xdotool xdotool
+need xprop x11-utils
+need xev x11-utils
+need weston-debug weston
+
+start_weston --xwayland
+ok "weston is up, with XWayland on $XWAYLAND_DISPLAY"
+
+# view_of TITLE: "LEFT TOP RIGHT BOTTOM" of the top-level view weston shows for that title.
+view_of() {
+  weston_scene | awk -v want="top-level window '$1'" '
+    index($0, want) { found = 1; next }
+    found && /position:/ { gsub(/[(),>-]/, " "); print $2, $3, $4, $5; exit }'
+}
+
+# buttons_of TITLE SHOT: the button spans of that window's frame in the screenshot.
+buttons_of() {
+  local view
+  view=$(view_of "$1")
+  [ -n "$view" ] || fail "weston shows no window titled '$1'"
+  # shellcheck disable=SC2086 # the view is four numbers
+  "$FRAME_BUTTONS" "$ARTIFACTS/$2.png" $view | sed 's/^buttons *//'
+}
+
+step "a window without frame hints, for reference"
+DISPLAY=$XWAYLAND_DISPLAY xev -name tolp-reference -geometry 300x200 >/dev/null 2>&1 &
+reference_pid=$!
+keep "$reference_pid"
+has_view() { [ -n "$(view_of "$1")" ]; }
+wait_until 20 has_view tolp-reference || fail "the reference window did not appear in weston"
+sleep 0.3
+weston_shot weston_xwayland_reference
+read -r -a reference <<<"$(buttons_of tolp-reference weston_xwayland_reference)"
+[ "${#reference[@]}" -ge 2 ] ||
+  fail "the reference frame should show close and maximise buttons, found: ${reference[*]:-none}"
+close=${reference[0]}
+maximise=${reference[1]}
+ok "weston frames a window without hints with close ($close) and maximise ($maximise) buttons"
+kill "$reference_pid"
+no_view() { [ -z "$(view_of "$1")" ]; }
+wait_until 10 no_view tolp-reference || fail "the reference window stayed in weston after it ended"
+
+# As a GNOME or KDE session starts a program: both displays named, the session type set, no platform chosen.
+launch_game DISPLAY="$XWAYLAND_DISPLAY" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_SESSION_TYPE=wayland
+step "find the game's window on XWayland"
+window=$(DISPLAY=$XWAYLAND_DISPLAY x_window_named "$title")
+[ -n "$window" ] || fail "no X11 window titled '$title' appeared on $XWAYLAND_DISPLAY: the game did not choose X11"
+ok "the game runs as an X11 client on $XWAYLAND_DISPLAY"
+
+step "read its title and icon as the window manager does"
+name=$(DISPLAY=$XWAYLAND_DISPLAY xprop -id "$window" -notype _NET_WM_NAME | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+[ "$name" = "$title" ] || fail "_NET_WM_NAME is '$name'"
+icon=$(DISPLAY=$XWAYLAND_DISPLAY xprop -id "$window" -notype _NET_WM_ICON | head -n 1)
+case "$icon" in *"Icon (32 x 32)"* | *"Icon (16 x 16)"* | *"Icon (64 x 64)"*) ;; *) fail "the window has no icon: $icon" ;; esac
+ok "title '$name' and an icon"
+
+has_view "$title" || wait_until 10 has_view "$title" || fail "weston shows no window titled '$title'"
+sleep 0.3
+weston_shot weston_xwayland
+read -r -a game <<<"$(buttons_of "$title" weston_xwayland)"
+step "the game's frame has a close button and no maximise button"
+overlaps() { # overlaps A-B C-D: the two spans of columns share one at least
+  local a=${1%-*} b=${1#*-} c=${2%-*} d=${2#*-}
+  [ "$a" -le "$d" ] && [ "$c" -le "$b" ]
+}
+[ -n "${game[0]:-}" ] && overlaps "${game[0]}" "$close" ||
+  fail "the game's frame has no close button where weston puts it ($close): ${game[*]:-none}"
+for span in "${game[@]:1}"; do
+  ! overlaps "$span" "$maximise" || fail "the game's frame shows a button where maximise sits ($maximise): ${game[*]}"
+done
+ok "the game's frame shows close (${game[0]}) and nothing where maximise sits ($maximise)"
+
+step "the game still runs"
+kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
+echo "all steps passed"
