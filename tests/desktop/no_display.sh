@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The game started where no display can be reached: one line naming the display it tried, status 1, no core dump.
+DESKTOP_CASE=no_display
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+
+# expect_one_line WHAT WANT [VAR=VALUE...]: the game, started with these variables only, must
+# print exactly the line WANT and end with status 1.
+expect_one_line() {
+  local what=$1 want=$2
+  shift 2
+  step "start the game with $what"
+  local status=0
+  (cd "$desk_tmp" && ulimit -c 0 && exec timeout 20 env -i PATH="$PATH" HOME="$HOME" \
+    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$@" "$TOLP" >"$desk_tmp/out.txt" 2>&1) || status=$?
+  [ "$status" -ne 124 ] || fail "the game was still running after 20 s"
+  [ "$status" -eq 1 ] || fail "the game ended with status $status, not 1: $(cat "$desk_tmp/out.txt")"
+  local lines
+  lines=$(wc -l <"$desk_tmp/out.txt")
+  [ "$lines" -eq 1 ] || fail "the game printed $lines lines, not one: $(cat "$desk_tmp/out.txt")"
+  [ "$(cat "$desk_tmp/out.txt")" = "$want" ] || fail "the game printed: $(cat "$desk_tmp/out.txt")"
+  ok "$what: status 1 and \"$want\""
+}
+
+# A display number no X server holds: neither its lock file nor its socket exists. Servers that
+# pick their own number (Xvfb -displayfd, weston's XWayland) take the lowest free one, far below.
+dead_display=""
+for n in $(seq $((7000 + RANDOM % 2000)) 9999); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    dead_display=":$n"
+    break
+  fi
+done
+[ -n "$dead_display" ] || fail "found no free X display number"
+
+expect_one_line "neither DISPLAY nor WAYLAND_DISPLAY" \
+  "tolp: no display could be opened; neither DISPLAY nor WAYLAND_DISPLAY is set"
+expect_one_line "DISPLAY naming a server that does not answer" \
+  "tolp: no display could be opened; tried X11 display \"$dead_display\"" DISPLAY="$dead_display"
+expect_one_line "WAYLAND_DISPLAY naming a compositor that does not answer" \
+  "tolp: no display could be opened; tried Wayland display \"wayland-tolp-none\"" WAYLAND_DISPLAY=wayland-tolp-none
+expect_one_line "both, in a Wayland session, neither answering" \
+  "tolp: no display could be opened; tried X11 display \"$dead_display\", then Wayland display \"wayland-tolp-none\"" \
+  DISPLAY="$dead_display" WAYLAND_DISPLAY=wayland-tolp-none XDG_SESSION_TYPE=wayland
+expect_one_line "QT_QPA_PLATFORM=xcb and no server" \
+  "tolp: no display could be opened; tried X11 display \"$dead_display\"" DISPLAY="$dead_display" QT_QPA_PLATFORM=xcb
+echo "all steps passed"
