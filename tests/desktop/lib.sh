@@ -82,8 +82,8 @@ clean_environment() {
     QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_STYLE_OVERRIDE QT_WAYLAND_DECORATION
   mkdir -m 700 "$desk_tmp/runtime"
   export XDG_RUNTIME_DIR="$desk_tmp/runtime"
-  # No session bus unless the test makes one: without it, GLib and Qt would start their own.
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$desk_tmp/no-session-bus"
+  # No session bus unless the test made its own: a shared one would let tests see each other.
+  [ -n "${DESKTOP_KEEP_SESSION_BUS:-}" ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$desk_tmp/no-session-bus"
   export GSETTINGS_BACKEND=memory
 }
 clean_environment
