@@ -145,12 +145,15 @@ weston_shot() {
   echo "     screenshot: $ARTIFACTS/$1.png"
 }
 
-# launch_game [VAR=VALUE...]: starts the game as a desktop would, with these variables added.
+# launch_game [VAR=VALUE...] [TOLP ARG...]: starts the game as a desktop would, with these
+# variables added; arguments of its own follow the program's path.
 launch_game() {
   step "start the game"
-  rm -f "$desk_tmp/game.status"
+  rm -f "$desk_tmp/game.status" "$desk_tmp/game.pid"
+  local command=("$@")
+  [[ " $* " == *" $TOLP "* ]] || command+=("$TOLP")
   (
-    env "$@" "$TOLP" >"$desk_tmp/game.log" 2>&1 &
+    env "${command[@]}" >"$desk_tmp/game.log" 2>&1 &
     echo $! >"$desk_tmp/game.pid"
     wait $!
     echo $? >"$desk_tmp/game.status"

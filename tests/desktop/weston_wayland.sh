@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game in a Wayland-only session under a real weston: a native Wayland client with its title and app id, which a maximise does not keep.
 #
-# What the game tells the compositor is read from weston's own protocol log (its "proto" debug
-# scope), not from the game.
+# What the game tells the compositor is read on weston's side: its protocol log (the "proto"
+# debug scope) and its scene graph, not the game's own output.
 DESKTOP_CASE=weston_wayland
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -34,7 +34,10 @@ set_app_id=$(grep -F '.set_app_id(' "$desk_tmp/proto.log" | head -n1)
   fail "the game set no xdg_toplevel app id '$APP_ID': ${set_app_id:-nothing}"
 client=$(sed -n 's/.*client \(0x[0-9a-f]*\) rq.*/\1/p' <<<"$set_title")
 [[ $set_app_id == *"client $client rq"* ]] || fail "the title and the app id came from two clients"
-ok "a native xdg_toplevel titled '$title' with app id '$APP_ID'"
+view=$(weston_scene | grep -F "top-level window '$title'")
+[[ $view == *"role xdg_toplevel, PID $game_pid,"*"top-level window '$title' of $APP_ID,"* ]] ||
+  fail "weston's scene shows the window otherwise: $view"
+ok "a native xdg_toplevel of the game's own process, titled '$title', app id '$APP_ID'"
 sleep 0.3
 weston_shot weston_wayland
 

@@ -82,4 +82,29 @@ ok "the game's frame shows close (${game[0]}) and nothing where maximise sits ($
 
 step "the game still runs"
 kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
+
+# stop_game: ends the running game and waits until weston no longer shows it.
+stop_game() {
+  kill "$game_pid"
+  game_status 10 >/dev/null || fail "the game did not end"
+  game_pid=""
+  gone() { ! weston_scene | grep -qF "top-level window '$title'"; }
+  wait_until 10 gone || fail "weston still shows the game after it ended"
+}
+
+# The user's own choice wins over the game's: asked for Wayland, it is a native client, its
+# view belonging to its own process rather than to XWayland.
+native_view() { weston_scene | grep -F "PID $game_pid," | grep -qF "top-level window '$title'"; }
+for choice in "QT_QPA_PLATFORM=wayland" "-platform wayland"; do
+  stop_game
+  if [ "$choice" = "QT_QPA_PLATFORM=wayland" ]; then
+    launch_game DISPLAY="$XWAYLAND_DISPLAY" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_SESSION_TYPE=wayland "$choice"
+  else
+    launch_game DISPLAY="$XWAYLAND_DISPLAY" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_SESSION_TYPE=wayland \
+      "$TOLP" -platform wayland
+  fi
+  step "started with $choice, the game is a native Wayland client"
+  wait_until 20 native_view || fail "weston shows no native window of the game's own process"
+  ok "with $choice the game is a native Wayland client"
+done
 echo "all steps passed"
