@@ -2,6 +2,7 @@
 // Wayland.
 #include "display_choice.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -188,7 +189,11 @@ protected:
         if (event->type() == QEvent::WindowStateChange) {
             auto* window = static_cast<QWidget*>(watched);
             const Qt::WindowStates state = window->windowState();
-            if ((state & Qt::WindowMaximized) && !(state & Qt::WindowFullScreen)) {
+            // A compositor that maximises again at once (a phone's shell maximises every window)
+            // is not fought: the window stays as the compositor wants it.
+            const bool insisted = lastUndo_.isValid() && !lastUndo_.hasExpired(insistenceMs);
+            if ((state & Qt::WindowMaximized) && !(state & Qt::WindowFullScreen) && !insisted) {
+                lastUndo_.start();
                 // Later, not inside the state change: the platform is still applying the
                 // compositor's configure when it tells the widget.
                 QMetaObject::invokeMethod(
@@ -198,6 +203,10 @@ protected:
         }
         return false;
     }
+
+private:
+    static constexpr qint64 insistenceMs = 1000;
+    QElapsedTimer lastUndo_;
 };
 
 }  // namespace

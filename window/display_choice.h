@@ -48,5 +48,6 @@ private:
 bool framesIgnoreMaximiseHint();
 
 // Puts the window back to its normal state whenever it becomes maximised, once the state change
-// has arrived; minimised, full-screen and resized windows are left as they are.
+// has arrived; minimised, full-screen and resized windows are left as they are, and so is a
+// window the compositor maximises again within a second of being put back.
 void keepFromMaximising(QWidget& window);
