@@ -46,6 +46,18 @@ double_click_title() {
   xdotool mousemove $((frame_x + frame_w / 3)) $((frame_y + top / 2)) click --repeat 2 --delay 60 1
 }
 
+not_maximised() { ! maximised "$1"; }
+
+# wm_barrier: returns once metacity has handled all input sent before it. Input reaches the window
+# manager in order, so once a key on the reference window has taken effect, every earlier key
+# and click has been handled too; the reference is toggled twice, ending as it was.
+wm_barrier() {
+  xdotool windowactivate --sync "$reference" key --clearmodifiers alt+F10
+  wait_until 10 maximised "$reference" || fail "metacity did not handle Alt+F10 on the reference window"
+  xdotool key --clearmodifiers alt+F10
+  wait_until 10 not_maximised "$reference" || fail "metacity did not put the reference window back"
+}
+
 step "maximise a window without hints with Alt+F10, and with a title-bar double-click"
 xev -name tolp-reference -geometry 300x200+600+400 >/dev/null 2>&1 &
 keep $!
@@ -54,12 +66,12 @@ reference=$(x_window_named tolp-reference)
 xdotool windowactivate --sync "$reference" key --clearmodifiers alt+F10
 wait_until 5 maximised "$reference" || fail "Alt+F10 did not maximise the reference window: $(states "$reference")"
 xdotool key --clearmodifiers alt+F10
-wait_until 5 sh -c "! xprop -id $reference -notype _NET_WM_STATE | grep -q MAXIMIZED" ||
-  fail "Alt+F10 did not put the reference window back"
+wait_until 5 not_maximised "$reference" || fail "Alt+F10 did not put the reference window back"
 double_click_title "$reference"
 wait_until 5 maximised "$reference" || fail "a title-bar double-click did not maximise the reference window"
+double_click_title "$reference"
+wait_until 5 not_maximised "$reference" || fail "a title-bar double-click did not put the reference window back"
 ok "Alt+F10 and a title-bar double-click maximise a window without hints"
-xdotool windowminimize --sync "$reference"
 
 launch_game DISPLAY="$DISPLAY" XDG_SESSION_TYPE=x11
 step "find the game's window"
@@ -82,7 +94,7 @@ ok "move, resize, minimise and close are allowed; maximise is not"
 
 step "Alt+F10 on the game's window"
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F10
-sleep 0.5
+wm_barrier
 ! maximised "$window" || fail "Alt+F10 maximised the game: $(states "$window")"
 [ "$(size_of "$window")" = "$size" ] || fail "Alt+F10 changed the window from $size to $(size_of "$window")"
 ok "Alt+F10 leaves it at $size, not maximised"
@@ -90,8 +102,9 @@ ok "Alt+F10 leaves it at $size, not maximised"
 frame_of "$window"
 
 step "double-click the title bar"
+xdotool windowactivate --sync "$window"
 double_click_title "$window"
-sleep 0.5
+wm_barrier
 ! maximised "$window" || fail "a title-bar double-click maximised the game: $(states "$window")"
 [ "$(size_of "$window")" = "$size" ] || fail "a title-bar double-click changed the size to $(size_of "$window")"
 ok "a title-bar double-click leaves it as it was"
@@ -99,6 +112,7 @@ ok "a title-bar double-click leaves it as it was"
 shot="$ARTIFACTS/metacity.png"
 printf 'window 0\nshot %s\n' "$shot" | "$XPROBE" >/dev/null 2>&1 && echo "     screenshot: $shot"
 
+xdotool windowactivate --sync "$window"
 step "click the close box"
 # The close box sits in the title bar's right-hand corner, a square as high as the bar.
 xdotool mousemove $((frame_x + frame_w - right_extent - top / 2)) $((frame_y + top / 2)) click 1

@@ -32,15 +32,30 @@ buttons_of() {
   "$FRAME_BUTTONS" "$ARTIFACTS/$2.png" $view | sed 's/^buttons *//'
 }
 
+# shot_buttons TITLE NAME MIN: screenshots into ARTIFACTS/NAME.png until that window's frame shows
+# MIN buttons at least (weston may not have drawn it yet), for up to 10 s; the spans are left in
+# the array `buttons`.
+shot_buttons() {
+  local tries=0
+  while :; do
+    weston_shot "$2" >/dev/null
+    read -r -a buttons <<<"$(buttons_of "$1" "$2")"
+    [ "${#buttons[@]}" -ge "$3" ] && break
+    tries=$((tries + 1))
+    [ "$tries" -ge 40 ] && break
+    sleep 0.25
+  done
+  echo "     screenshot: $ARTIFACTS/$2.png"
+}
+
 step "a window without frame hints, for reference"
 DISPLAY=$XWAYLAND_DISPLAY xev -name tolp-reference -geometry 300x200 >/dev/null 2>&1 &
 reference_pid=$!
 keep "$reference_pid"
 has_view() { [ -n "$(view_of "$1")" ]; }
 wait_until 20 has_view tolp-reference || fail "the reference window did not appear in weston"
-sleep 0.3
-weston_shot weston_xwayland_reference
-read -r -a reference <<<"$(buttons_of tolp-reference weston_xwayland_reference)"
+shot_buttons tolp-reference weston_xwayland_reference 2
+reference=("${buttons[@]}")
 [ "${#reference[@]}" -ge 2 ] ||
   fail "the reference frame should show close and maximise buttons, found: ${reference[*]:-none}"
 close=${reference[0]}
@@ -65,9 +80,8 @@ case "$icon" in *"Icon (32 x 32)"* | *"Icon (16 x 16)"* | *"Icon (64 x 64)"*) ;;
 ok "title '$name' and an icon"
 
 has_view "$title" || wait_until 10 has_view "$title" || fail "weston shows no window titled '$title'"
-sleep 0.3
-weston_shot weston_xwayland
-read -r -a game <<<"$(buttons_of "$title" weston_xwayland)"
+shot_buttons "$title" weston_xwayland 1
+game=("${buttons[@]}")
 step "the game's frame has a close button and no maximise button"
 overlaps() { # overlaps A-B C-D: the two spans of columns share one at least
   local a=${1%-*} b=${1#*-} c=${2%-*} d=${2#*-}
