@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-
 #include "line_control.h"
 #include "picture_box.h"
 

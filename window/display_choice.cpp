@@ -1,5 +1,4 @@
-// Chooses the windowing system before Qt starts, turns "no display" into one line and status 1, and undoes maximise on
-// Wayland.
+// Picks X11 or Wayland before Qt starts, reports "no display" in one line with status 1, undoes maximise on Wayland.
 #include "display_choice.h"
 
 #include <QElapsedTimer>

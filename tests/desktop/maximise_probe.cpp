@@ -1,5 +1,4 @@
-// The game's window under a real compositor asked to maximise, as its title-bar button asks: it must come back to its
-// own size.
+// The game's window asked to maximise under a real compositor, as its title bar asks: it must come back to its size.
 //
 // Starts the way the game starts (the same display choice, the same window and frame guard), shows
 // the window, then asks the compositor to maximise it through the window's QWindow, as Qt's own

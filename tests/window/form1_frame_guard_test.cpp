@@ -1,5 +1,4 @@
-// The Wayland frame guard on Qt's offscreen platform: a maximised window comes back to its size; other states, and a
-// compositor that insists, are left alone.
+// The Wayland frame guard, offscreen: a maximised window comes back; other states and an insisting compositor win.
 #include <QApplication>
 #include <QTest>
 

@@ -1,5 +1,4 @@
-// The main window on a screen at scale 1 and one at scale 2: opened on either, or moved between them, its cards are
-// drawn for the screen they are on and the game stays put.
+// The main window opened on, or moved between, screens of scale 1 and 2: sharp cards, and the game stays put.
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
