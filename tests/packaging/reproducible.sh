@@ -46,21 +46,21 @@ copy_sources "$b/src"
 # One copy looks freshly cloned, the other years old: file times must not reach the package.
 find "$b/src" -exec touch -h -d '2001-02-03 04:05:06' {} +
 
-# build_package DIR: a fresh build of the game and its package in DIR/build, the .deb in DIR/deb.
+# build_package DIR BUILD_DIR: a fresh build of the game and its package in BUILD_DIR, the .deb in
+# DIR/deb. One build folder lies beside the sources, the other inside them, as ./build.sh puts it.
 build_package() {
-  local dir=$1
+  local dir=$1 build=$2
   {
-    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-      -DTOLP_BUILD_TESTS=OFF &&
-      cmake --build "$dir/build" --parallel "$jobs" --target tolp tolp_packaging_docs &&
-      cpack --config "$dir/build/CPackConfig.cmake" -G DEB -B "$dir/deb"
+    cmake -S "$dir/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DTOLP_BUILD_TESTS=OFF &&
+      cmake --build "$build" --parallel "$jobs" --target tolp tolp_packaging_docs &&
+      cpack --config "$build/CPackConfig.cmake" -G DEB -B "$dir/deb"
   } >"$dir/build.log" 2>&1
 }
-build_package "$a" &
+build_package "$a" "$a/build" &
 pid_a=$!
 # Builds a few seconds apart, as two people would.
 sleep 2
-build_package "$b" &
+build_package "$b" "$b/src/build-release" &
 pid_b=$!
 wait "$pid_a" || { cat "$a/build.log"; fail "the build in $a failed"; }
 wait "$pid_b" || { cat "$b/build.log"; fail "the build in $b failed"; }
@@ -120,3 +120,4 @@ if [ -n "$fixture_dir" ] && git -C "$source_dir" rev-parse --show-toplevel >/dev
   echo "ok   in git every entry of the tests' package carries $what, $want"
 fi
 echo "the package is reproducible"
+rm -rf "$work"
