@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs hardening-check on the packaged game: every line must read yes. Two lines the checker
 # cannot always decide are held another way, and only where it cannot:
-# - "Stack clash protection" finds only one shape of probe loop (GCC 12 emits others, and none at
-#   all for frames under a page); an "unknown" passes when every compile unit of the game was built
-#   with -fstack-clash-protection, as its debug information records.
+# - "Stack clash protection" recognises only the probe loop GCC emits for stack allocations of
+#   run-time size (alloca, arrays of variable length), which the game has none of; its frames are
+#   under a page or probed by another loop. An "unknown" passes when every compile unit of the game
+#   was built with -fstack-clash-protection, as its debug information records.
 # - "Control flow integrity" needs the IBT and SHSTK marks, which the linker sets only when every
 #   object linked in has them; a "no" passes only when the C library's own start files lack them
 #   (Debian 12), and every compile unit of the game was built with -fcf-protection.
