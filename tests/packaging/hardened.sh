@@ -2,9 +2,10 @@
 # Runs hardening-check on the packaged game: every line must read yes. Two lines the checker
 # cannot always decide are held another way, and only where it cannot:
 # - "Stack clash protection" recognises only the probe loop GCC emits for stack allocations of
-#   run-time size (alloca, arrays of variable length), which the game has none of; its frames are
-#   under a page or probed by another loop. An "unknown" passes when every compile unit of the game
-#   was built with -fstack-clash-protection, as its debug information records.
+#   run-time size (alloca, arrays of variable length), which the game has none of; the frames over
+#   a page it has get unrolled probes the checker does not look for. An "unknown" passes when every
+#   compile unit of the game was built with -fstack-clash-protection, as its debug information
+#   records; the unrolled probes found are counted for the reader.
 # - "Control flow integrity" needs the IBT and SHSTK marks, which the linker sets only when every
 #   object linked in has them; a "no" passes only when the C library's own start files lack them
 #   (Debian 12), and every compile unit of the game was built with -fcf-protection.
@@ -53,7 +54,9 @@ while IFS= read -r line; do
   case "$name|$verdict" in
     "Stack clash protection|unknown, no -fstack-clash-protection instructions found")
       if every_unit_has -fstack-clash-protection; then
-        echo "ok   $name: all $units compile units were built with -fstack-clash-protection"
+        probes=$(objdump -d --no-show-raw-insn -M intel "$game" |
+          grep -A1 -E 'sub +rsp,0x1000$' | grep -cE 'or +QWORD PTR \[rsp\],0x0$')
+        echo "ok   $name: all $units compile units were built with -fstack-clash-protection ($probes page probes in the program)"
         continue
       fi
       ;;
