@@ -399,6 +399,8 @@ void Form1PlayTest::ratioByKeys() {
     QFETCH(Qt::Key, key);
     QFETCH(int, ratio);
     pickCard(2);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused != nullptr);
     pressKey(*form_, Qt::Key_R, Qt::AltModifier);
     auto* menu = control<QMenu>(*form_, "mnuRatio");
     QTRY_VERIFY(menu->isVisible());
@@ -414,6 +416,9 @@ void Form1PlayTest::ratioByKeys() {
         return;
     }
     QTRY_VERIFY(!menu->isVisible());
+    // As when an entry is clicked, the menu bar lets go and the keyboard goes back where it was.
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(form_->menuBar()->activeAction(), nullptr);
     QCOMPARE(form_->roundState().ratio, ratio);
     for (int n = 1; n <= 3; ++n) {
         const QByteArray name = "mnuRatio" + QByteArray::number(n);
