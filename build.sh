@@ -14,25 +14,28 @@ usage: ./build.sh run       build and start the game
 TXT
 }
 
-# Installs the Debian packages named in packages.txt that are not installed yet.
+# Installs the Debian packages named in packages.txt that are not installed yet: with their
+# recommendations, except those whose line adds --no-install-recommends.
 ensure_packages() {
-  local wanted=() missing=() pkg
+  local wanted=() missing=() bare=() line pkg option
   mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' packages.txt)
-  for pkg in "${wanted[@]}"; do
-    pkg=${pkg//[[:space:]]/}
+  for line in "${wanted[@]}"; do
+    read -r pkg option _ <<<"$line"
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$pkg")
+      if [ "${option:-}" = --no-install-recommends ]; then bare+=("$pkg"); else missing+=("$pkg"); fi
     fi
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "build.sh: installing ${missing[*]}"
+  [ $((${#missing[@]} + ${#bare[@]})) -eq 0 ] && return 0
+  echo "build.sh: installing ${missing[*]} ${bare[*]}"
   local as_root=()
   if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "build.sh: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+    command -v sudo >/dev/null || { echo "build.sh: need root or sudo to install: ${missing[*]} ${bare[*]}" >&2; exit 1; }
     as_root=(sudo)
   fi
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  local apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+  "${apt[@]}" update -q
+  [ ${#missing[@]} -eq 0 ] || "${apt[@]}" install -y -q "${missing[@]}"
+  [ ${#bare[@]} -eq 0 ] || "${apt[@]}" install -y -q --no-install-recommends "${bare[@]}"
 }
 
 # build DIR BUILD_TYPE [cmake options...]: configures once, then builds incrementally.
@@ -51,14 +54,15 @@ command=${1:-}
 case "$command" in
   run)
     ensure_packages
-    build build RelWithDebInfo
+    build build RelWithDebInfo -DTOLP_WERROR=ON
     shift
     exec build/window/tolp "$@"
     ;;
   test)
     ensure_packages
-    build build RelWithDebInfo
-    build build-asan Debug -DTOLP_SANITIZE=ON
+    # Warnings fail the test builds, for everyone and in CI alike (build/ is shared with "run").
+    build build RelWithDebInfo -DTOLP_WERROR=ON
+    build build-asan Debug -DTOLP_SANITIZE=ON -DTOLP_WERROR=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
     [ -f tests/lsan.supp ] && export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

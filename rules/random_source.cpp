@@ -22,6 +22,8 @@ std::mt19937 seededFromSystem() {
 
 SystemRandomSource::SystemRandomSource() : generator_(seededFromSystem()) {}
 
+SystemRandomSource::SystemRandomSource(std::uint32_t seed) : generator_(seed) {}
+
 float SystemRandomSource::next() { return unitFromBits(static_cast<std::uint32_t>(generator_())); }
 
 }  // namespace tolp

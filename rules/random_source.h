@@ -22,6 +22,9 @@ constexpr float unitFromBits(std::uint32_t bits) { return static_cast<float>(bit
 class SystemRandomSource final : public RandomSource {
 public:
     SystemRandomSource();
+    // Starts from the given seed instead, so that a test's run can be replayed; the game itself
+    // never uses it.
+    explicit SystemRandomSource(std::uint32_t seed);
     float next() override;
 
 private:

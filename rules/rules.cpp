@@ -63,13 +63,19 @@ void play(tolpMod::RoundState& state, Display& display, RandomSource& random) {
     }
 }
 
-void pickCard(tolpMod::RoundState& state, Display& display, int card) {
+bool takeCard(tolpMod::RoundState& state, Display& display, int card) {
     if (state.roundOver != 0) {
-        return;
+        return false;
     }
     state.pick = card;
     display.showBack(card, false);
-    play2(state, display);
+    return true;
+}
+
+void pickCard(tolpMod::RoundState& state, Display& display, int card) {
+    if (takeCard(state, display, card)) {
+        play2(state, display);
+    }
 }
 
 void play2(tolpMod::RoundState& state, Display& display) {

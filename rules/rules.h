@@ -13,7 +13,12 @@ int drawSlot(RandomSource& random);
 // Deals a new round under the current ratio; may be called in any state.
 void play(tolpMod::RoundState& state, Display& display, RandomSource& random);
 
-// A click on the back of card 1..4: picks it and scores it, once per round.
+// What a click on the back of card 1..4 does before the scoring: while the round waits for its
+// pick, records the card as the pick and hides its back. Returns whether it did, that is whether
+// play2 is to score the pick; a window's handler calls its own play2 then.
+bool takeCard(tolpMod::RoundState& state, Display& display, int card);
+
+// A whole click on the back of card 1..4, once per round: takeCard, then play2.
 void pickCard(tolpMod::RoundState& state, Display& display, int card);
 
 // Scores state.pick against the slots in play.

@@ -266,11 +266,13 @@ void Form1::placeOnScreen() {
 }
 
 PictureBox* Form1::back(int card) const {
+    Q_ASSERT(card >= 1 && card <= tolp::cardCount);
     PictureBox* const backs[tolp::cardCount] = {Picture1, Picture2, Picture3, Picture4};
     return backs[card - 1];
 }
 
 PictureBox* Form1::face(int card) const {
+    Q_ASSERT(card >= 1 && card <= tolp::cardCount);
     PictureBox* const faces[tolp::cardCount] = {Picture5, Picture6, Picture7, Picture8};
     return faces[card - 1];
 }
@@ -345,10 +347,17 @@ void Form1::checkRatio(int ratio) {
     mnuRatio3->setChecked(ratio == 3);
 }
 
-void Form1::Picture1_Click() { tolp::pickCard(state_, *this, 1); }
-void Form1::Picture2_Click() { tolp::pickCard(state_, *this, 2); }
-void Form1::Picture3_Click() { tolp::pickCard(state_, *this, 3); }
-void Form1::Picture4_Click() { tolp::pickCard(state_, *this, 4); }
+// A click on a back takes that card while the round waits for its pick; play2 then scores it.
+void Form1::clickBack(int card) {
+    if (tolp::takeCard(state_, *this, card)) {
+        play2();
+    }
+}
+
+void Form1::Picture1_Click() { clickBack(1); }
+void Form1::Picture2_Click() { clickBack(2); }
+void Form1::Picture3_Click() { clickBack(3); }
+void Form1::Picture4_Click() { clickBack(4); }
 
 void Form1::Picture5_Click() { play(); }
 void Form1::Picture6_Click() { play(); }

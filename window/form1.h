@@ -87,6 +87,9 @@ private:
     PictureBox* back(int card) const;
     PictureBox* face(int card) const;
 
+    // What the four back handlers share, for card 1..4.
+    void clickBack(int card);
+
     // Names both controls of a card for screen readers after what a player sees there: the back
     // while it is shown, otherwise the face it uncovers. A covered face never gives itself away.
     void describeCard(int card);

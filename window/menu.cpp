@@ -2,13 +2,30 @@
 #include "menu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenuBar>
 
 #include <algorithm>
 #include <vector>
 
-Menu::Menu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
+Menu::Menu(const QString& title, QWidget* parent) : QMenu(title, parent) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (qobject_cast<QMenuBar*>(now) != nullptr) {
+            focusBeforeMenuBar_ = old;
+        }
+    });
+}
+
+void Menu::choose(QAction* entry) {
+    // Closed first, so that the entry's handler runs with no menu open, as after a click on it.
+    close();
+    if (qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr && focusBeforeMenuBar_ != nullptr) {
+        focusBeforeMenuBar_->setFocus(Qt::MenuBarFocusReason);
+    }
+    entry->trigger();
+}
 
 void Menu::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
@@ -37,11 +54,7 @@ void Menu::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (matches.size() == 1) {
-        // Chosen through the menu's own Return handling, so the menu closes and the entry is
-        // triggered exactly as if it had been clicked.
-        setActiveAction(matches.front());
-        QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QMenu::keyPressEvent(&choose);
+        choose(matches.front());
     } else {
         // Several entries start alike: each press moves to the next of them.
         auto current = std::find(matches.begin(), matches.end(), activeAction());

@@ -1,4 +1,4 @@
-// Coverage masks from QPainter, resolved and blended here with fixed arithmetic.
+// The art's drawing surface on QPainter, and the repeatable noise and placement its shaders use.
 #include "canvas.h"
 
 #include <QPainter>
@@ -16,39 +16,42 @@ Rgb mix(const Rgb& a, const Rgb& b, double t) {
 
 Rgb scaled(const Rgb& c, double k) { return {c.r * k, c.g * k, c.b * k}; }
 
-Canvas::Canvas(int width, int height, int scale, int supersample)
-    : width_(width * scale),
-      height_(height * scale),
-      scale_(scale),
-      supersample_(supersample),
-      pixels_(size_t(width_) * size_t(height_)) {}
+namespace {
+
+int channel(double v) { return std::clamp(int(std::lround(v * 255.0)), 0, 255); }
+
+}  // namespace
+
+Canvas::Canvas(int width, int height, int scale)
+    : scale_(scale), pixels_(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied) {
+    pixels_.fill(Qt::transparent);
+}
 
 void Canvas::fill(const Shader& shader) {
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+    for (int y = 0; y < pixels_.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(pixels_.scanLine(y));
+        for (int x = 0; x < pixels_.width(); ++x) {
             const Rgb c = shader((x + 0.5) / scale_, (y + 0.5) / scale_);
-            pixels_[size_t(y * width_ + x)] = {c.r, c.g, c.b, 1.0};
+            line[x] = qRgb(channel(c.r), channel(c.g), channel(c.b));
         }
     }
 }
 
 void Canvas::paint(const QRectF& bounds, const Shapes& shapes, const Shader& shader, double opacity) {
-    // The pixels the bounds touch, clamped to the picture.
-    const int x0 = std::max(0, int(std::floor(bounds.left() * scale_)) - 1);
-    const int y0 = std::max(0, int(std::floor(bounds.top() * scale_)) - 1);
-    const int x1 = std::min(width_, int(std::ceil(bounds.right() * scale_)) + 1);
-    const int y1 = std::min(height_, int(std::ceil(bounds.bottom() * scale_)) + 1);
-    if (x0 >= x1 || y0 >= y1) {
+    // The pixels the bounds touch, with a pixel to spare for the antialiased edge.
+    const QRectF pixelBounds(bounds.topLeft() * scale_, bounds.size() * scale_);
+    const QRect area = pixelBounds.toAlignedRect().adjusted(-1, -1, 1, 1) & pixels_.rect();
+    if (area.isEmpty()) {
         return;
     }
-    const int ss = supersample_;
-    QImage mask((x1 - x0) * ss, (y1 - y0) * ss, QImage::Format_RGB32);
-    mask.fill(Qt::black);
+    // QPainter lays down the shapes' antialiased coverage as alpha; the shader then colours it.
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
     {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-x0 * ss, -y0 * ss);
-        p.scale(scale_ * ss, scale_ * ss);
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-area.left(), -area.top());
+        p.scale(scale_, scale_);
         if (!clip_.isEmpty()) {
             p.setClipPath(clip_);
         }
@@ -56,28 +59,19 @@ void Canvas::paint(const QRectF& bounds, const Shapes& shapes, const Shader& sha
         p.setBrush(Qt::white);
         shapes(p);
     }
-    const double perSample = opacity / double(ss * ss);
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            int covered = 0;
-            for (int sy = 0; sy < ss; ++sy) {
-                const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine((y - y0) * ss + sy));
-                for (int sx = 0; sx < ss; ++sx) {
-                    covered += qGreen(line[(x - x0) * ss + sx]) > 127 ? 1 : 0;
-                }
-            }
-            if (covered == 0) {
+    for (int y = 0; y < layer.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        for (int x = 0; x < layer.width(); ++x) {
+            const int alpha = int(std::lround(qAlpha(line[x]) * opacity));
+            if (alpha == 0) {
+                line[x] = 0;
                 continue;
             }
-            const double a = covered * perSample;
-            const Rgb c = shader((x + 0.5) / scale_, (y + 0.5) / scale_);
-            Pixel& d = pixels_[size_t(y * width_ + x)];
-            d.r = d.r * (1 - a) + c.r * a;
-            d.g = d.g * (1 - a) + c.g * a;
-            d.b = d.b * (1 - a) + c.b * a;
-            d.a = d.a * (1 - a) + a;
+            const Rgb c = shader((area.left() + x + 0.5) / scale_, (area.top() + y + 0.5) / scale_);
+            line[x] = qPremultiply(qRgba(channel(c.r), channel(c.g), channel(c.b), alpha));
         }
     }
+    QPainter(&pixels_).drawImage(area.topLeft(), layer);
 }
 
 void Canvas::paint(const QPainterPath& path, const Shader& shader, double opacity) {
@@ -90,22 +84,7 @@ void Canvas::paint(const QPainterPath& path, const Rgb& colour, double opacity) 
         path, [colour](double, double) { return colour; }, opacity);
 }
 
-QImage Canvas::image() const {
-    QImage out(width_, height_, QImage::Format_ARGB32);
-    auto channel = [](double v) { return std::clamp(int(std::lround(v * 255.0)), 0, 255); };
-    for (int y = 0; y < height_; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < width_; ++x) {
-            const Pixel& p = pixels_[size_t(y * width_ + x)];
-            if (p.a <= 0) {
-                line[x] = qRgba(0, 0, 0, 0);
-                continue;
-            }
-            line[x] = qRgba(channel(p.r / p.a), channel(p.g / p.a), channel(p.b / p.a), channel(p.a));
-        }
-    }
-    return out;
-}
+QImage Canvas::image() const { return pixels_.convertToFormat(QImage::Format_ARGB32); }
 
 namespace {
 

@@ -1,5 +1,5 @@
-// A supersampled drawing surface whose antialiasing and blending are done here, in plain arithmetic,
-// so the art comes out the same on every run: QPainter only lays down aliased coverage masks.
+// A drawing surface for the art: QPainter antialiases the shapes, and each shape takes its colour,
+// pixel by pixel, from a shader of our own.
 #pragma once
 
 #include <QImage>
@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace art {
 
@@ -28,7 +27,7 @@ using Shapes = std::function<void(QPainter&)>;
 class Canvas {
 public:
     // A picture `width` x `height` logical units drawn at `scale` pixels a unit.
-    Canvas(int width, int height, int scale, int supersample = 4);
+    Canvas(int width, int height, int scale);
 
     int scale() const { return scale_; }
 
@@ -47,11 +46,8 @@ public:
     QImage image() const;
 
 private:
-    struct Pixel {
-        double r = 0, g = 0, b = 0, a = 0;  // premultiplied
-    };
-    int width_, height_, scale_, supersample_;
-    std::vector<Pixel> pixels_;
+    int scale_;
+    QImage pixels_;  // premultiplied
     QPainterPath clip_;
 };
 

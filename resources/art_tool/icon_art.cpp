@@ -104,7 +104,7 @@ QImage toImage(const IcoImage& im) {
 // The smooth picture, in the 32-pixel layout's units.
 QImage drawSmooth(int size) {
     const int unit = 32;
-    Canvas c(size, size, 1, 4);
+    Canvas c(size, size, 1);
     const double k = size / double(unit);
     auto rect = [k](double x, double y, double w, double h) {
         QPainterPath p;

@@ -20,6 +20,23 @@ bool save(const QString& path, const QByteArray& bytes) {
     return true;
 }
 
+bool save(const QString& path, const QImage& image, const char* format) {
+    if (!image.save(path, format)) {
+        std::fprintf(stderr, "tolp_art: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// The cards as the game reads them: Qt writes an opaque 32-bit image as a 24-bit BI_RGB bitmap.
+QImage cardBitmap(const QImage& picture) {
+    QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    const int dotsPerMetre = 3780;  // 96 dots an inch
+    opaque.setDotsPerMeterX(dotsPerMetre);
+    opaque.setDotsPerMeterY(dotsPerMetre);
+    return opaque;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,12 +55,12 @@ int main(int argc, char** argv) {
     const Draw cards[] = {art::missFace, art::leafFace, art::cardBack};
     bool ok = true;
     for (int n = 1; n <= 3; ++n) {
-        ok &= save(out.filePath(QString("bitmap%1.bmp").arg(n)), art::bmp24(cards[n - 1](1)));
-        ok &= save(out.filePath(QString("bitmap%1_2x.bmp").arg(n)), art::bmp24(cards[n - 1](2)));
+        ok &= save(out.filePath(QString("bitmap%1.bmp").arg(n)), cardBitmap(cards[n - 1](1)), "BMP");
+        ok &= save(out.filePath(QString("bitmap%1_2x.bmp").arg(n)), cardBitmap(cards[n - 1](2)), "BMP");
     }
     ok &= save(out.filePath("tolp.ico"), art::ico(art::iconImages()));
     for (int size : art::iconThemeSizes) {
-        ok &= save(out.filePath(QString("icons/hicolor-%1.png").arg(size)), art::png(art::iconPicture(size)));
+        ok &= save(out.filePath(QString("icons/hicolor-%1.png").arg(size)), art::iconPicture(size), "PNG");
     }
     return ok ? 0 : 1;
 }

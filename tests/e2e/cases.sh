@@ -84,13 +84,11 @@ case_pick_each_card() {
     step "card $card: a second back in the same round is ignored"
     other=$((card % 4 + 1))
     click_card "$other"
-    sleep 0.2
-    card_state "$other"
-    [ "$reply" = back ] || fail "card $other shows '$reply' after a second pick in one round"
-    area_hash "$wins_area"
-    [ "$reply" = "$wins" ] || fail "the wins counter moved on a second pick"
-    area_hash "$losses_area"
-    [ "$reply" = "$losses" ] || fail "the losses counter moved on a second pick"
+    settle
+    step "card $card: the second back, card $other, stays and neither counter moves"
+    wait_card "$other" back
+    wait_area "$wins_area" eq "$wins" || fail "the wins counter moved on a second pick"
+    wait_area "$losses_area" eq "$losses" || fail "the losses counter moved on a second pick"
     step "card $card: Play Again covers it"
     click_at "$play_again_x" "$play_again_y"
     wait_card "$card" back
@@ -132,9 +130,9 @@ case_cover_and_reset() {
   [ "$reply" = "$face" ] || fail "card 3 shows '$reply' after Ctrl+R, not the $face face"
   step "after Ctrl+R the backs still ignore clicks until the next deal"
   click_card 1
-  sleep 0.2
-  card_state 1
-  [ "$reply" = back ] || fail "card 1 shows '$reply'"
+  settle
+  step "card 1 stays covered and both counters still read 0"
+  wait_card 1 back
   expect_counters_zero "after a click on a back in a scored round"
 }
 
@@ -262,11 +260,11 @@ case_double_click() {
       $((e2e_top + card_top + card_height / 2)) click --repeat 2 --delay 60 1
     wait_card "$card" face
     face=$reply
-    # Longer than any double-click interval, so a late second click would have shown by now.
-    sleep 0.6
+    # The second click has been handled by now: had it counted as a click on the face, it would
+    # have dealt anew and covered the card.
+    settle
     step "card $card still shows its $face face after the double-click"
-    card_state "$card"
-    [ "$reply" = "$face" ] || fail "card $card shows '$reply' after a double-click, not the $face face"
+    wait_card "$card" "$face"
     step "the double-click on card $card counted once"
     if [ "$face" = leaf ]; then
       wait_area "$wins_area" eq "$wins_one" || fail "the wins counter does not read 1"
@@ -287,7 +285,7 @@ case_exit_ctrl_x() {
   launch
   step "Ctrl+X ends the game"
   key ctrl+x
-  wait_exit 1000
+  wait_exit
 }
 
 case_exit_button() {
@@ -295,7 +293,7 @@ case_exit_button() {
   launch
   step "the Exit button ends the game"
   click_at "$exit_x" "$exit_y"
-  wait_exit 1000
+  wait_exit
 }
 
 case_exit_close_request() {
@@ -304,7 +302,7 @@ case_exit_close_request() {
   step "a close request from the window system ends the game"
   probe close
   [ "$reply" = ok ] || fail "cannot send the close request: $reply"
-  wait_exit 1000
+  wait_exit
 }
 
 # The frame offers minimise and close but no maximise, read from the Motif hints the window
@@ -361,7 +359,7 @@ case_foreign_arguments() {
   fi
   step "Ctrl+X still ends it"
   key ctrl+x
-  wait_exit 1000
+  wait_exit
 }
 
 # A scripted session under valgrind's memcheck: start, a dozen picks and replays, ratio
@@ -394,7 +392,7 @@ case_valgrind_session() {
   expect_counters_zero "after Ctrl+R"
   step "Ctrl+X ends the session"
   key ctrl+x
-  wait_exit 60000 any
+  wait_exit any
   local status=$reply
   step "read valgrind's report"
   grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|All heap blocks' "$log"

@@ -199,6 +199,11 @@ area_hash() {
   case "$reply" in error*) fail "cannot read the area $1: $reply" ;; esac
 }
 
+# The menu bar as an area in client coordinates: the rows above the area below it.
+menu_bar_area() {
+  echo "0 $((-e2e_top)) $client_width $e2e_top"
+}
+
 # wait_area "X Y W H" eq|ne HASH [MS]: waits for the area to match (eq) or leave (ne) HASH.
 wait_area() {
   local x y w h
@@ -210,21 +215,39 @@ wait_area() {
   return 0
 }
 
+# settle: returns once the game has handled, and drawn, all the input sent before it, so that a
+# step can check that an input changed nothing without merely waiting a while. X delivers input
+# in order, so once the menu bar shows the menu that a later Alt+R opens, every earlier click and
+# key has been handled; the menu bar is drawn in the same window as the cards and counters, so
+# whatever those inputs changed there is on the screen by then. Esc closes the menu and a second
+# Esc leaves the menu bar. The menu lies over the top of the cards while it is open, so a card is
+# checked afterwards with wait_card, which also waits for the area under the menu to be redrawn.
+settle() {
+  step "settle: open the Ratio menu with Alt+R, which follows every earlier input"
+  area_hash "$(menu_bar_area)"
+  local bar=$reply
+  key alt+r
+  wait_area "$(menu_bar_area)" ne "$bar" || fail "Alt+R left the menu bar as it was"
+  step "settle: Esc, Esc closes the Ratio menu and leaves the menu bar"
+  key Escape Escape
+  wait_area "$(menu_bar_area)" eq "$bar" || fail "the menu bar did not return to how it looked before Alt+R"
+}
+
 # The program's exit status once it has ended, or "" while it runs.
 exit_status() {
   cat "$e2e_tmp/tolp.status" 2>/dev/null
 }
 
-# wait_exit MS [any]: waits up to MS milliseconds for the game to end; fails unless it ended
+# wait_exit [any]: waits as long as any other wait for the game to end; fails unless it ended
 # with status 0, or with "any" leaves the status in $reply.
 wait_exit() {
-  local deadline=$(($(date +%s%N) / 1000000 + $1))
+  local deadline=$(($(date +%s%N) / 1000000 + e2e_wait_ms))
   while [ -z "$(exit_status)" ]; do
-    [ $(($(date +%s%N) / 1000000)) -gt "$deadline" ] && fail "the game still runs $1 ms later"
+    [ $(($(date +%s%N) / 1000000)) -gt "$deadline" ] && fail "the game still runs $e2e_wait_ms ms later"
     sleep 0.01
   done
   reply=$(exit_status)
-  [ "${2:-}" = any ] || [ "$reply" = 0 ] || fail "the game ended with exit status $reply, not 0"
+  [ "${1:-}" = any ] || [ "$reply" = 0 ] || fail "the game ended with exit status $reply, not 0"
   wait "$e2e_waiter_pid" 2>/dev/null
   e2e_waiter_pid=""
   rm -f "$e2e_tmp/tolp.pid"

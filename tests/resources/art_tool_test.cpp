@@ -1,15 +1,27 @@
-// Regenerating the art with the art tool gives exactly the files committed beside the game.
+// Regenerating the art with the art tool gives the files committed beside the game: the same
+// names, the same headers field for field, and the same pixels once decoded, within a small
+// tolerance for the antialiasing of another Qt version.
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "little_endian.h"
 
 namespace {
+
+using namespace testbytes;
 
 QSet<QString> filesUnder(const QString& root) {
     QSet<QString> files;
@@ -32,25 +44,217 @@ QString runArtTool(const QString& folder) {
     return {};
 }
 
-TEST(ArtTool, RegeneratesTheCommittedFilesByteForByte) {
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    const QString failure = runArtTool(out.path());
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+// The tool runs once for all the tests here.
+class ArtTool : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        out_ = new QTemporaryDir;
+        failure_ = out_->isValid() ? runArtTool(out_->path()) : "no temporary folder";
+    }
+    static void TearDownTestSuite() {
+        delete out_;
+        out_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(failure_.isEmpty()) << failure_.toStdString(); }
 
-    const QSet<QString> made = filesUnder(out.path());
-    const QSet<QString> committed = filesUnder(TOLP_COMMITTED_ART);
-    EXPECT_EQ(made.size(), 13);
-    EXPECT_EQ(made, committed) << "the tool's files and the committed ones differ in name";
-    for (const QString& name : committed) {
-        const QByteArray want = testbytes::contents(QDir(TOLP_COMMITTED_ART).filePath(name));
-        const QByteArray got = testbytes::contents(QDir(out.path()).filePath(name));
-        EXPECT_FALSE(want.isEmpty()) << name.toStdString();
-        EXPECT_TRUE(got == want) << name.toStdString() << " differs: regenerate with tolp_art " << TOLP_COMMITTED_ART;
+    static QString made(const QString& name) { return QDir(out_->path()).filePath(name); }
+    static QString committed(const QString& name) { return QDir(TOLP_COMMITTED_ART).filePath(name); }
+
+private:
+    static inline QTemporaryDir* out_ = nullptr;
+    static inline QString failure_;
+};
+
+// How far a decoded picture may stray from the committed one: any channel of any pixel by
+// `rounding`; by more, up to `edgeMost`, only in `edgeShare` of the pixels.
+struct Tolerance {
+    int rounding;
+    double edgeShare;
+    int edgeMost;
+};
+// The pictures QPainter antialiases and blends: another Qt release may round a blend differently
+// or move an edge pixel's coverage, but the picture stays the same.
+constexpr Tolerance antialiased = {2, 0.01, 64};
+// Pictures laid out in whole pixels from a palette have nothing to round.
+constexpr Tolerance exact = {0, 0.0, 0};
+
+testing::AssertionResult samePixels(const QImage& got, const QImage& want, Tolerance tolerance) {
+    if (got.isNull() || want.isNull()) {
+        return testing::AssertionFailure()
+               << (got.isNull() ? "the tool's" : "the committed") << " image did not decode";
+    }
+    if (got.size() != want.size()) {
+        return testing::AssertionFailure() << "size " << got.width() << "x" << got.height() << " instead of "
+                                           << want.width() << "x" << want.height();
+    }
+    const QImage a = got.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = want.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    QPoint worstAt;
+    long differing = 0;
+    long beyondRounding = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            differing += d > 0;
+            beyondRounding += d > tolerance.rounding;
+            if (d > worst) {
+                worst = d;
+                worstAt = QPoint(x, y);
+            }
+        }
+    }
+    const double pixels = double(a.width()) * a.height();
+    const double edgeShare = double(beyondRounding) / pixels;
+    std::ostringstream what;
+    what << differing << " pixels (" << 100 * differing / pixels << "%) differ, " << beyondRounding << " ("
+         << 100 * edgeShare << "%) by more than " << tolerance.rounding << ", the most by " << worst << " at ("
+         << worstAt.x() << ", " << worstAt.y() << ")";
+    if (worst > std::max(tolerance.rounding, tolerance.edgeMost) || edgeShare > tolerance.edgeShare) {
+        return testing::AssertionFailure()
+               << what.str() << "; allowed: " << tolerance.rounding << ", and up to " << tolerance.edgeMost << " in "
+               << 100 * tolerance.edgeShare << "% of the pixels";
+    }
+    return testing::AssertionSuccess() << what.str();
+}
+
+TEST_F(ArtTool, WritesTheCommittedFiles) {
+    const QSet<QString> madeFiles = filesUnder(made("."));
+    const QSet<QString> committedFiles = filesUnder(TOLP_COMMITTED_ART);
+    EXPECT_EQ(madeFiles.size(), 13);
+    EXPECT_EQ(madeFiles, committedFiles) << "the tool's files and the committed ones differ in name";
+}
+
+// Named header fields: (name, offset, width in bytes).
+struct Field {
+    const char* name;
+    int at, bytes;
+};
+
+uint32_t fieldValue(const QByteArray& b, const Field& f) {
+    return f.bytes == 1 ? u8(b, f.at) : f.bytes == 2 ? u16(b, f.at) : u32(b, f.at);
+}
+
+void expectSameFields(const QByteArray& got, const QByteArray& want, const std::vector<Field>& fields,
+                      const std::string& file) {
+    for (const Field& f : fields) {
+        ASSERT_GE(got.size(), f.at + f.bytes) << file << " is cut short before " << f.name;
+        ASSERT_GE(want.size(), f.at + f.bytes) << "committed " << file << " is cut short before " << f.name;
+        EXPECT_EQ(fieldValue(got, f), fieldValue(want, f)) << file << ": " << f.name;
     }
 }
 
-TEST(ArtTool, RefusesAMissingArgument) {
+// The file header and BITMAPINFOHEADER of a bitmap, or of one .ico image (from `at`).
+std::vector<Field> infoHeader(int at) {
+    return {{"header size", at, 4},
+            {"width", at + 4, 4},
+            {"height", at + 8, 4},
+            {"planes", at + 12, 2},
+            {"bits a pixel", at + 14, 2},
+            {"compression", at + 16, 4},
+            {"image size", at + 20, 4},
+            {"x pixels a metre", at + 24, 4},
+            {"y pixels a metre", at + 28, 4},
+            {"colours used", at + 32, 4},
+            {"colours important", at + 36, 4}};
+}
+
+class CardArt : public ArtTool, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CardArt, BitmapHasTheCommittedHeaderAndPixels) {
+    const std::string name = GetParam();
+    const QByteArray got = contents(made(GetParam()));
+    const QByteArray want = contents(committed(GetParam()));
+    ASSERT_GE(want.size(), 54) << "committed " << name;
+    std::vector<Field> fields = {{"magic", 0, 2}, {"file size", 2, 4}, {"pixel offset", 10, 4}};
+    const std::vector<Field> info = infoHeader(14);
+    fields.insert(fields.end(), info.begin(), info.end());
+    expectSameFields(got, want, fields, name);
+    EXPECT_EQ(u16(got, 28), 24) << name << ": 24 bits a pixel";
+    EXPECT_EQ(u32(got, 30), 0u) << name << ": BI_RGB";
+    EXPECT_EQ(got.size(), want.size()) << name;
+    EXPECT_TRUE(samePixels(QImage(made(GetParam()), "BMP"), QImage(committed(GetParam()), "BMP"), antialiased)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardArt,
+                         testing::Values("bitmap1.bmp", "bitmap2.bmp", "bitmap3.bmp", "bitmap1_2x.bmp",
+                                         "bitmap2_2x.bmp", "bitmap3_2x.bmp"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST_F(ArtTool, IconHasTheCommittedImagesAndPalettes) {
+    const QByteArray got = contents(made("tolp.ico"));
+    const QByteArray want = contents(committed("tolp.ico"));
+    ASSERT_GE(want.size(), 6 + 3 * 16) << "committed tolp.ico";
+    expectSameFields(got, want, {{"reserved", 0, 2}, {"type", 2, 2}, {"image count", 4, 2}}, "tolp.ico");
+    ASSERT_EQ(u16(got, 4), 3);
+    for (int i = 0; i < 3; ++i) {
+        const int entry = 6 + 16 * i;
+        const std::string image = "tolp.ico image " + std::to_string(i);
+        expectSameFields(got, want,
+                         {{"width", entry, 1},
+                          {"height", entry + 1, 1},
+                          {"colour count", entry + 2, 1},
+                          {"planes", entry + 4, 2},
+                          {"bit count", entry + 6, 2},
+                          {"length", entry + 8, 4},
+                          {"offset", entry + 12, 4}},
+                         image);
+        const int at = int(u32(want, entry + 12));
+        expectSameFields(got, want, infoHeader(at), image);
+        // The palette follows the header, four bytes a colour.
+        const int colours = u8(want, entry + 2);
+        ASSERT_GE(got.size(), at + 40 + 4 * colours) << image;
+        EXPECT_EQ(got.mid(at + 40, 4 * colours), want.mid(at + 40, 4 * colours)) << image << ": palette";
+
+        QImageReader gotReader(made("tolp.ico"), "ico");
+        QImageReader wantReader(committed("tolp.ico"), "ico");
+        ASSERT_TRUE(gotReader.jumpToImage(i) && wantReader.jumpToImage(i)) << image;
+        EXPECT_TRUE(samePixels(gotReader.read(), wantReader.read(), exact)) << image;
+    }
+}
+
+struct PngCase {
+    int size;
+    Tolerance tolerance;
+};
+
+void PrintTo(const PngCase& c, std::ostream* os) { *os << c.size; }
+
+class IconPng : public ArtTool, public testing::WithParamInterface<PngCase> {};
+
+TEST_P(IconPng, HasTheCommittedHeaderAndPixels) {
+    const PngCase& c = GetParam();
+    const QString name = QString("icons/hicolor-%1.png").arg(c.size);
+    const QByteArray got = contents(made(name));
+    const QByteArray want = contents(committed(name));
+    ASSERT_GE(want.size(), 33) << "committed " << name.toStdString();
+    ASSERT_GE(got.size(), 33) << name.toStdString();
+    // The signature, then IHDR: width, height (big-endian), bit depth, colour type, interlace.
+    EXPECT_EQ(got.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(got.mid(12, 4), QByteArray("IHDR"));
+    EXPECT_EQ(got.mid(16, 8), want.mid(16, 8)) << name.toStdString() << ": width and height";
+    EXPECT_EQ(got.mid(24, 8), want.mid(24, 8)) << name.toStdString() << ": width and height";
+    EXPECT_EQ(int(u8(got, 24)), 8) << name.toStdString() << ": 8 bits a channel";
+    EXPECT_EQ(int(u8(got, 25)), 6) << name.toStdString() << ": RGBA";
+    EXPECT_EQ(int(u8(got, 28)), 0) << name.toStdString() << ": not interlaced";
+    EXPECT_TRUE(samePixels(QImage(made(name), "PNG"), QImage(committed(name), "PNG"), c.tolerance))
+        << name.toStdString();
+}
+
+// At 16 and 32 the PNGs are the .ico's 16-colour images; larger sizes are drawn antialiased.
+INSTANTIATE_TEST_SUITE_P(Sizes, IconPng,
+                         testing::Values(PngCase{16, exact}, PngCase{32, exact}, PngCase{48, antialiased},
+                                         PngCase{64, antialiased}, PngCase{128, antialiased},
+                                         PngCase{256, antialiased}),
+                         [](const testing::TestParamInfo<PngCase>& info) { return std::to_string(info.param.size); });
+
+TEST(ArtToolUsage, RefusesAMissingArgument) {
     QProcess tool;
     tool.start(TOLP_ART_TOOL, {});
     ASSERT_TRUE(tool.waitForFinished(30000));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -161,9 +163,18 @@ TEST(ScriptedSource, RunningDryEndsTheDealWithAMessage) {
     }
 }
 
+// The sweep's seed: TOLP_SWEEP_SEED when it is set, so that a failing sweep can be replayed.
+constexpr std::uint32_t defaultSweepSeed = 20261222;
+
+std::uint32_t sweepSeed() {
+    const char* text = std::getenv("TOLP_SWEEP_SEED");
+    return text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0)) : defaultSweepSeed;
+}
+
 // Counts draws on the way through to the program's own source.
 class CountingSource final : public tolp::RandomSource {
 public:
+    explicit CountingSource(std::uint32_t seed) : inner(seed) {}
     float next() override {
         ++draws;
         return inner.next();
@@ -195,10 +206,12 @@ class Sweep : public ::testing::TestWithParam<int> {};
 TEST_P(Sweep, EveryDealHidesRatioLeavesAndEachCardSetIsEquallyLikely) {
     const int ratio = GetParam();
     constexpr int deals = 1'000'000;
+    const std::uint32_t seed = sweepSeed();
+    const std::string replay = "  [replay with TOLP_SWEEP_SEED=" + std::to_string(seed) + "]";
     tolpMod::RoundState state;
     state.ratio = ratio;
     FacesOnlyDisplay display;
-    CountingSource random;
+    CountingSource random(seed);
     std::map<unsigned, std::uint64_t> leafSets;  // bit mask of leaf cards -> deals
     std::uint64_t longestDeal = 0;
 
@@ -213,25 +226,27 @@ TEST_P(Sweep, EveryDealHidesRatioLeavesAndEachCardSetIsEquallyLikely) {
                 mask |= 1u << (card - 1);
             }
         }
-        ASSERT_EQ(std::popcount(mask), ratio) << "deal " << i << " slots " << state.leaf1 << state.leaf2 << state.leaf3;
+        ASSERT_EQ(std::popcount(mask), ratio)
+            << "deal " << i << " slots " << state.leaf1 << state.leaf2 << state.leaf3 << replay;
         ++leafSets[mask];
     }
 
     // Ratio 1 has 4 possible leaf cards, ratio 2 has 6 pairs, ratio 3 has 4 triples.
     const std::size_t categories = ratio == 2 ? 6 : 4;
-    ASSERT_EQ(leafSets.size(), categories);
+    ASSERT_EQ(leafSets.size(), categories) << replay;
     const double expected = static_cast<double>(deals) / static_cast<double>(categories);
     double chiSquare = 0;
     for (const auto& [mask, count] : leafSets) {
         chiSquare += (static_cast<double>(count) - expected) * (static_cast<double>(count) - expected) / expected;
     }
     const double average = static_cast<double>(random.draws) / deals;
-    std::cout << "ratio " << ratio << ": " << deals << " deals, chi-square " << chiSquare << " over " << categories
-              << " leaf sets (limit " << criticalChiSquare(categories - 1) << "), " << average
+    std::cout << "seed " << seed << ", ratio " << ratio << ": " << deals << " deals, chi-square " << chiSquare
+              << " over " << categories << " leaf sets (limit " << criticalChiSquare(categories - 1) << "), " << average
               << " draws a deal on average, longest deal " << longestDeal << " draws\n";
+    RecordProperty("seed", std::to_string(seed));
     RecordProperty("chi_square", std::to_string(chiSquare));
     RecordProperty("longest_deal_draws", std::to_string(longestDeal));
-    EXPECT_LT(chiSquare, criticalChiSquare(categories - 1));
+    EXPECT_LT(chiSquare, criticalChiSquare(categories - 1)) << replay;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, Sweep, ::testing::Values(1, 2, 3));

@@ -75,6 +75,27 @@ TEST(Pick, IsScoredOncePerRoundAndASecondBackIsIgnored) {
     EXPECT_EQ(state.losses, 1u);
 }
 
+TEST(Pick, TakingACardHidesItsBackAndLeavesTheScoreToPlay2) {
+    tolpMod::RoundState state = openRound(2, 1, 3, 0);
+    RecordingDisplay display;
+
+    EXPECT_TRUE(tolp::takeCard(state, display, 3));
+    EXPECT_EQ(display.calls, (std::vector<std::string>{"showBack(3, hidden)"}));
+    EXPECT_EQ(state.pick, 3);
+    EXPECT_EQ(state.roundOver, 0);
+    EXPECT_EQ(state.wins + state.losses, 0u);
+
+    tolp::play2(state, display);
+    EXPECT_EQ(display.calls.back(), "showWins(1)");
+    EXPECT_EQ(state.roundOver, 1);
+
+    // Once the round is scored nothing more is taken, and there is nothing for play2 to score.
+    display.calls.clear();
+    EXPECT_FALSE(tolp::takeCard(state, display, 1));
+    EXPECT_TRUE(display.calls.empty());
+    EXPECT_EQ(state.pick, 3);
+}
+
 TEST(Pick, DealtCardsMatchTheScore) {
     // Whatever card is picked, it wins exactly when the face it uncovers is the leaf.
     for (int ratio = 1; ratio <= 3; ++ratio) {

@@ -551,15 +551,20 @@ void Form1LayoutTest::menuEntries() {
 
 void Form1LayoutTest::tabOrder_data() {
     QTest::addColumn<bool>("backwards");
-    QTest::newRow("Tab") << false;
-    QTest::newRow("Shift+Tab") << true;
+    QTest::addColumn<bool>("fromFirstShowing");  // else the test puts the focus on Picture1 itself
+    QTest::newRow("Tab") << false << false;
+    QTest::newRow("Shift+Tab") << true << false;
+    QTest::newRow("Tab from the focus at first showing") << false << true;
 }
 
 void Form1LayoutTest::tabOrder() {
     QFETCH(bool, backwards);
+    QFETCH(bool, fromFirstShowing);
     const QStringList order{"Picture1", "Picture2", "Picture3", "Picture4", "Picture5",
                             "Picture6", "Picture7", "Picture8", "Command1", "Command2"};
-    control(*form_, "Picture1")->setFocus(Qt::OtherFocusReason);
+    if (!fromFirstShowing) {
+        control(*form_, "Picture1")->setFocus(Qt::OtherFocusReason);
+    }
     QTRY_COMPARE(QApplication::focusWidget(), control(*form_, "Picture1"));
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < order.size(); ++i) {

@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -109,6 +111,7 @@ private slots:
     void keys();
     void inertControls_data();
     void inertControls();
+    void countersGrowToTheRight_data();
     void countersGrowToTheRight();
     void exitPaths_data();
     void exitPaths();
@@ -399,6 +402,8 @@ void Form1PlayTest::ratioByKeys() {
     QFETCH(Qt::Key, key);
     QFETCH(int, ratio);
     pickCard(2);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused != nullptr);
     pressKey(*form_, Qt::Key_R, Qt::AltModifier);
     auto* menu = control<QMenu>(*form_, "mnuRatio");
     QTRY_VERIFY(menu->isVisible());
@@ -414,6 +419,9 @@ void Form1PlayTest::ratioByKeys() {
         return;
     }
     QTRY_VERIFY(!menu->isVisible());
+    // As when an entry is clicked, the menu bar lets go and the keyboard goes back where it was.
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(form_->menuBar()->activeAction(), nullptr);
     QCOMPARE(form_->roundState().ratio, ratio);
     for (int n = 1; n <= 3; ++n) {
         const QByteArray name = "mnuRatio" + QByteArray::number(n);
@@ -525,20 +533,50 @@ void Form1PlayTest::inertControls() {
     QVERIFY(back(*form_, 1)->isVisible());
 }
 
+void Form1PlayTest::countersGrowToTheRight_data() {
+    QTest::addColumn<bool>("wins");  // the wins counter, else the losses counter
+    QTest::addColumn<quint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("wins after ten won rounds") << true << quint64(10) << "10";
+    QTest::newRow("losses after ten lost rounds") << false << quint64(10) << "10";
+    // Counts no test can play to; a locale's group separators would show in them.
+    QTest::newRow("wins at 65536") << true << quint64(65536) << "65536";
+    QTest::newRow("losses at 65536") << false << quint64(65536) << "65536";
+    QTest::newRow("wins at 4294967296") << true << quint64(4294967296) << "4294967296";
+    QTest::newRow("losses at 4294967296") << false << quint64(4294967296) << "4294967296";
+}
+
 void Form1PlayTest::countersGrowToTheRight() {
-    auto* wins = control<QLabel>(*form_, "Label2");
-    const QPoint corner = wins->pos();
-    const int narrow = wins->width();
-    for (int round = 0; round < 10; ++round) {
-        const int leafCard = form_->roundState().leaf1;
-        pickCard(leafCard);
-        clickAt(*form_, face(*form_, leafCard));
+    QFETCH(bool, wins);
+    QFETCH(quint64, count);
+    QFETCH(QString, text);
+    // A locale that groups digits, so that a count written for the locale would read 65,536.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restoreLocale = qScopeGuard([&before] { QLocale::setDefault(before); });
+    auto* counter = control<QLabel>(*form_, wins ? "Label2" : "Label3");
+    auto* other = control<QLabel>(*form_, wins ? "Label3" : "Label2");
+    const QPoint corner = counter->pos();
+    const int narrow = counter->width();
+    if (count <= 10) {
+        // Under ratio 1 only the card of the first slot holds a leaf.
+        for (quint64 round = 0; round < count; ++round) {
+            const int leafCard = form_->roundState().leaf1;
+            const int card = wins ? leafCard : leafCard % 4 + 1;
+            pickCard(card);
+            clickAt(*form_, face(*form_, card));
+        }
+    } else if (wins) {
+        form_->showWins(count);
+    } else {
+        form_->showLosses(count);
     }
-    QCOMPARE(wins->text(), QStringLiteral("10"));
-    QCOMPARE(wins->pos(), corner);
-    QVERIFY(wins->width() > narrow);
-    QCOMPARE(wins->size(), wins->sizeHint());
-    QCOMPARE(lossesText(*form_), QStringLiteral("0"));
+    QCOMPARE(counter->text(), text);
+    QCOMPARE(counter->accessibleName(), (wins ? QStringLiteral("Wins: ") : QStringLiteral("Losses: ")) + text);
+    QCOMPARE(counter->pos(), corner);
+    QVERIFY(counter->width() > narrow);
+    QCOMPARE(counter->size(), counter->sizeHint());
+    QCOMPARE(other->text(), QStringLiteral("0"));
 }
 
 void Form1PlayTest::exitPaths_data() {
