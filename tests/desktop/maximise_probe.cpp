@@ -1,9 +1,10 @@
 // The game's window asked to maximise under a real compositor, as its title bar asks: it must come back to its size.
 //
 // Starts the way the game starts (the same display choice, the same window and frame guard), shows
-// the window, then asks the compositor to maximise it through the window's QWindow, as Qt's own
-// title bar does on a click. Prints what it sees and exits 0 once the compositor has maximised the
-// window and the window has put itself back to its normal state at its first size; 1 otherwise.
+// the window, then asks the compositor to maximise it through the window's QWindow: the same
+// xdg_toplevel.set_maximized that a click on Qt's own title bar sends. Prints what it sees and exits 0 once the
+// compositor has maximised the window and the window has put itself back to its normal state at its first size; 1
+// otherwise.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
