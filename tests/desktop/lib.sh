@@ -104,12 +104,15 @@ start_xvfb() {
 
 # start_weston [--xwayland]: a private weston on its headless backend, drawing in memory (pixman)
 # so that its screenshots hold what a screen would show. Sets WAYLAND_DISPLAY and, with XWayland,
-# XWAYLAND_DISPLAY (the X display weston listens on for XWayland, named in its log).
+# XWAYLAND_DISPLAY (the X display weston listens on for XWayland, named in its log). With
+# WESTON_BACKEND=x11-backend.so, weston runs instead in a window of the X server on DISPLAY and
+# takes that server's pointer and keyboard as its seat.
 start_weston() {
   step "start a private weston${1:+ with XWayland}"
   need weston weston
   [ -z "${1:-}" ] || need Xwayland xwayland
-  weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --socket=wayland-tolp \
+  weston --backend="${WESTON_BACKEND:-headless-backend.so}" --use-pixman --width=1024 --height=768 \
+    --socket=wayland-tolp \
     --shell=desktop-shell.so --no-config --idle-time=0 --debug --log="$desk_tmp/weston.log" "$@" \
     >"$desk_tmp/weston-output.log" 2>&1 &
   local pid=$!
