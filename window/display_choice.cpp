@@ -18,11 +18,15 @@
 
 namespace {
 
-// The platform named on the command line, as Qt reads it: "-platform NAME" or "--platform NAME".
-QByteArray platformArgument(int argc, char** argv) {
+// The value of one of Qt's own options on the command line, as Qt reads it: "-NAME VALUE" or
+// "--NAME VALUE" ("platform", "display").
+QByteArray qtOption(int argc, char** argv, std::string_view name) {
     for (int i = 1; i + 1 < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "-platform" || arg == "--platform") {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--")) {
+            arg.remove_prefix(1);
+        }
+        if (arg.size() == name.size() + 1 && arg.front() == '-' && arg.substr(1) == name) {
             return QByteArray(argv[i + 1]);
         }
     }
@@ -31,9 +35,9 @@ QByteArray platformArgument(int argc, char** argv) {
 
 // X11 first wherever an X server is named (XWayland included), then Wayland; in the order Qt
 // takes in QT_QPA_PLATFORM, so that a server that does not answer falls back to the next.
-QByteArray chosenPlatforms() {
+QByteArray chosenPlatforms(const QByteArray& xDisplay) {
     QList<QByteArray> order;
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+    if (!xDisplay.isEmpty()) {
         order << "xcb";
     }
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -51,10 +55,10 @@ QByteArray pluginOf(const QByteArray& platform) {
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // "X11 display ":1"" and the like: what a platform of QT_QPA_PLATFORM's list reaches for.
-QString describeAttempt(const QByteArray& platform) {
+QString describeAttempt(const QByteArray& platform, const QByteArray& xDisplay) {
     const QByteArray base = pluginOf(platform);
     if (base == "xcb") {
-        const QString display = qEnvironmentVariable("DISPLAY");
+        const QString display = QString::fromLocal8Bit(xDisplay);
         return display.isEmpty() ? QStringLiteral("X11 display (DISPLAY is not set)")
                                  : QStringLiteral("X11 display ") + quoted(display);
     }
@@ -102,7 +106,9 @@ void holdOrReport(QtMsgType type, const QMessageLogContext& context, const QStri
         std::_Exit(1);
     }
     if (type == QtFatalMsg) {
-        previousHandler(type, context, text);
+        if (previousHandler != nullptr) {
+            previousHandler(type, context, text);
+        }
         return;
     }
     held->push_back({type, context.file, context.function, context.category, context.line, text});
@@ -111,12 +117,17 @@ void holdOrReport(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 DisplayChoice::DisplayChoice(int argc, char** argv) {
-    platforms_ = platformArgument(argc, argv);
+    // Qt's X11 platform takes "-display NAME" over DISPLAY.
+    xDisplay_ = qtOption(argc, argv, "display");
+    if (xDisplay_.isEmpty()) {
+        xDisplay_ = qgetenv("DISPLAY");
+    }
+    platforms_ = qtOption(argc, argv, "platform");
     if (platforms_.isEmpty()) {
         platforms_ = qgetenv("QT_QPA_PLATFORM");
     }
     if (platforms_.isEmpty()) {
-        platforms_ = chosenPlatforms();
+        platforms_ = chosenPlatforms(xDisplay_);
         if (!platforms_.isEmpty()) {
             qputenv("QT_QPA_PLATFORM", platforms_);
         }
@@ -135,7 +146,7 @@ QString DisplayChoice::noneOpenedLine(const QList<QByteArray>& missing) const {
         if (platform.isEmpty()) {
             continue;
         }
-        QString attempt = describeAttempt(platform);
+        QString attempt = describeAttempt(platform, xDisplay_);
         if (missing.contains(pluginOf(platform))) {
             attempt += QStringLiteral(" (no Qt plugin for it is installed)");
         }

@@ -13,7 +13,8 @@ class QWidget;
 class DisplayChoice {
 public:
     // Reads the command line and the environment; unless the user named a platform there
-    // (-platform, or QT_QPA_PLATFORM), sets QT_QPA_PLATFORM to the order chosen.
+    // (-platform, or QT_QPA_PLATFORM), sets QT_QPA_PLATFORM to the order chosen. An X display
+    // named by -display counts as DISPLAY does.
     DisplayChoice(int argc, char** argv);
     ~DisplayChoice();
     DisplayChoice(const DisplayChoice&) = delete;
@@ -40,6 +41,8 @@ public:
 
 private:
     QByteArray platforms_;
+    // The X display Qt's X11 platform would open: -display's, or DISPLAY.
+    QByteArray xDisplay_;
     bool watching_ = false;
 };
 

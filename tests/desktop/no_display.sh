@@ -4,15 +4,20 @@ DESKTOP_CASE=no_display
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-# expect_one_line WHAT WANT [VAR=VALUE...]: the game, started with these variables only, must
-# print exactly the line WANT and end with status 1.
+# expect_one_line WHAT WANT [VAR=VALUE...] [-- ARG...]: the game, started with these variables
+# only (and these arguments), must print exactly the line WANT and end with status 1.
 expect_one_line() {
-  local what=$1 want=$2
+  local what=$1 want=$2 vars=() args=()
   shift 2
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    vars+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift && args=("$@")
   step "start the game with $what"
   local status=0
   (cd "$desk_tmp" && ulimit -c 0 && exec timeout 20 env -i PATH="$PATH" HOME="$HOME" \
-    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$@" "$TOLP" >"$desk_tmp/out.txt" 2>&1) || status=$?
+    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" "${vars[@]}" "$TOLP" "${args[@]}" >"$desk_tmp/out.txt" 2>&1) || status=$?
   [ "$status" -ne 124 ] || fail "the game was still running after 20 s"
   [ "$status" -eq 1 ] || fail "the game ended with status $status, not 1: $(cat "$desk_tmp/out.txt")"
   local lines
@@ -44,4 +49,15 @@ expect_one_line "both, in a Wayland session, neither answering" \
   DISPLAY="$dead_display" WAYLAND_DISPLAY=wayland-tolp-none XDG_SESSION_TYPE=wayland
 expect_one_line "QT_QPA_PLATFORM=xcb and no server" \
   "tolp: no display could be opened; tried X11 display \"$dead_display\"" DISPLAY="$dead_display" QT_QPA_PLATFORM=xcb
+expect_one_line "-display naming a server that does not answer" \
+  "tolp: no display could be opened; tried X11 display \"$dead_display\"" -- -display "$dead_display"
+# And the other way round: a server named by -display alone is found and opened.
+start_xvfb
+live_display=$DISPLAY
+unset DISPLAY
+launch_game -u DISPLAY -- "$TOLP" -display "$live_display"
+step "find the game's window on the display named by -display"
+window=$(DISPLAY=$live_display x_window_named "$title")
+[ -n "$window" ] || fail "the game opened no window on $live_display, named by -display alone"
+ok "-display $live_display alone opens the game there"
 echo "all steps passed"
