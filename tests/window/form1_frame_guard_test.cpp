@@ -2,49 +2,52 @@
 #include <QApplication>
 #include <QTest>
 
-#include <memory>
-
 #include "display_choice.h"
 #include "form_test_support.h"
+
+namespace {
+
+// A shown window with the guard on, and the geometry it opened at.
+struct GuardedWindow {
+    ScriptedRandom random{cyclingCards()};
+    Form1 form{random};
+    QRect opened;
+
+    bool show() {
+        keepFromMaximising(form);
+        const bool active = showAndActivate(form);
+        opened = form.geometry();
+        return active;
+    }
+};
+
+// Maximises the window as a title-bar button or a compositor's key does it, through its QWindow,
+// and requires it back in its normal state at the geometry it opened at.
+void maximiseAndExpectItBack(GuardedWindow& window) {
+    window.form.windowHandle()->setWindowStates(Qt::WindowMaximized);
+    QTRY_VERIFY(window.form.windowState() & Qt::WindowMaximized);
+    QTRY_COMPARE(window.form.windowState(), Qt::WindowNoState);
+    QTRY_COMPARE(window.form.geometry(), window.opened);
+}
+
+}  // namespace
 
 class Form1FrameGuardTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void maximisedComesBack();
     void otherStatesStay_data();
     void otherStatesStay();
     void anInsistingCompositorWins();
-
-private:
-    std::unique_ptr<ScriptedRandom> random_;
-    std::unique_ptr<Form1> form_;
-    QRect normal_;
 };
 
-void Form1FrameGuardTest::init() {
-    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
-    form_ = std::make_unique<Form1>(*random_);
-    keepFromMaximising(*form_);
-    QVERIFY(showAndActivate(*form_));
-    normal_ = form_->geometry();
-}
-
-void Form1FrameGuardTest::cleanup() {
-    form_.reset();
-    random_.reset();
-}
-
 void Form1FrameGuardTest::maximisedComesBack() {
-    // As a title-bar button or a compositor's key does it: through the window's QWindow.
-    form_->windowHandle()->setWindowStates(Qt::WindowMaximized);
-    QTRY_VERIFY(form_->windowState() & Qt::WindowMaximized);
-    QTRY_COMPARE(form_->windowState(), Qt::WindowNoState);
-    QTRY_COMPARE(form_->geometry(), normal_);
+    GuardedWindow window;
+    QVERIFY(window.show());
+    maximiseAndExpectItBack(window);
     // The game itself is as it was: no deal, no pick.
-    QCOMPARE(form_->roundState().pick, 0);
+    QCOMPARE(window.form.roundState().pick, 0);
 }
 
 void Form1FrameGuardTest::otherStatesStay_data() {
@@ -55,21 +58,27 @@ void Form1FrameGuardTest::otherStatesStay_data() {
 
 void Form1FrameGuardTest::otherStatesStay() {
     QFETCH(int, state);
-    form_->windowHandle()->setWindowStates(Qt::WindowStates(state));
-    QTRY_COMPARE(int(form_->windowState()), state);
+    GuardedWindow window;
+    QVERIFY(window.show());
+    Form1* form = &window.form;
+    form->windowHandle()->setWindowStates(Qt::WindowStates(state));
+    QTRY_COMPARE(int(form->windowState()), state);
     QTest::qWait(100);
-    QCOMPARE(int(form_->windowState()), state);
+    QCOMPARE(int(form->windowState()), state);
 }
 
 void Form1FrameGuardTest::anInsistingCompositorWins() {
-    form_->windowHandle()->setWindowStates(Qt::WindowMaximized);
-    QTRY_VERIFY(form_->windowState() & Qt::WindowMaximized);
-    QTRY_COMPARE(form_->windowState(), Qt::WindowNoState);
+    GuardedWindow window;
+    QVERIFY(window.show());
+    maximiseAndExpectItBack(window);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     // Maximised again at once, as a shell that maximises every window does: it stays so.
-    form_->windowHandle()->setWindowStates(Qt::WindowMaximized);
-    QTRY_VERIFY(form_->windowState() & Qt::WindowMaximized);
+    window.form.windowHandle()->setWindowStates(Qt::WindowMaximized);
+    QTRY_VERIFY(window.form.windowState() & Qt::WindowMaximized);
     QTest::qWait(200);
-    QVERIFY(form_->windowState() & Qt::WindowMaximized);
+    QVERIFY(window.form.windowState() & Qt::WindowMaximized);
 }
 
 QTEST_MAIN(Form1FrameGuardTest)
