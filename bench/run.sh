@@ -44,6 +44,12 @@ section "a deal on the real window (offscreen)" "$logs/window" "$build/bench/tol
 probe=("$build/bench/tolp_startup_probe" --runs "$runs")
 # A display of the caller's choosing; otherwise the probe starts an Xvfb of its own.
 [ -n "${TOLP_BENCH_DISPLAY:-}" ] && probe+=(--display "$TOLP_BENCH_DISPLAY")
+# Instruction counts under callgrind, when valgrind is installed; the profiles stay for callgrind_annotate.
+if command -v valgrind >/dev/null; then
+  probe+=(--callgrind "$build/bench/callgrind")
+else
+  echo "run.sh: valgrind is missing, so the instruction counts are left out (Debian package valgrind)" >&2
+fi
 section "start-up and memory: the game against a bare Qt window (Xvfb)" "$logs/startup" \
   "${probe[@]}" "$build/window/tolp" "$build/bench/tolp_floor"
 
