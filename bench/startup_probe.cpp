@@ -146,7 +146,9 @@ static int probeMain(int argc, char** argv) {
         }
     }
     if (programs.size() != 2) {
-        std::fprintf(stderr, "usage: tolp_startup_probe [--display :N] [--runs N] [--settle-ms MS] [--callgrind DIR] GAME FLOOR\n");
+        std::fprintf(
+            stderr,
+            "usage: tolp_startup_probe [--display :N] [--runs N] [--settle-ms MS] [--callgrind DIR] GAME FLOOR\n");
         return 2;
     }
 
@@ -220,10 +222,10 @@ static int probeMain(int argc, char** argv) {
                         names[which].c_str(), counts[which] / 1e6, profile.c_str());
         }
         const double ratio = counts[0] / counts[1];
-        benchTable::row("instructions from exec to a closed window on its first frame (callgrind), " + names[0] +
-                            " vs " + names[1],
-                        benchTable::fixed(counts[0] / 1e6, 1) + " M", benchTable::fixed(counts[1] / 1e6, 1) + " M",
-                        benchTable::times(ratio), benchTable::verdict(ratio <= 1.30, "<= 1.30x"));
+        benchTable::row(
+            "instructions from exec to a closed window on its first frame (callgrind), " + names[0] + " vs " + names[1],
+            benchTable::fixed(counts[0] / 1e6, 1) + " M", benchTable::fixed(counts[1] / 1e6, 1) + " M",
+            benchTable::times(ratio), benchTable::verdict(ratio <= 1.30, "<= 1.30x"));
     }
     return 0;
 }

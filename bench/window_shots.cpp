@@ -17,9 +17,9 @@
 #include <functional>
 #include <vector>
 
+#include "accessibility.h"
 #include "form1.h"
 #include "random_source.h"
-#include "window_fonts.h"
 
 namespace {
 
@@ -118,6 +118,7 @@ int compare(const QString& a, const QString& b) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    accessibility::installInterfaces();
     const QStringList args = QApplication::arguments();
     if (args.size() == 3 && args[1] == QLatin1String("save")) {
         return save(args[2]);

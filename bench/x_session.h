@@ -55,8 +55,9 @@ public:
         if (pipe(ready) != 0) {
             fail(std::string("pipe: ") + std::strerror(errno));
         }
-        std::vector<std::string> words = {"Xvfb",         "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                          "1280x1024x24", "-nolisten",  "tcp",                    "-noreset"};
+        std::vector<std::string> words = {"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                          "-screen",   "0",          "1280x1024x24",
+                                          "-nolisten", "tcp",        "-noreset"};
         std::vector<char*> argv = pointers(words);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

@@ -3,7 +3,11 @@
 
 #include <QEvent>
 
-AutoSizeLabel::AutoSizeLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { adjustSize(); }
+AutoSizeLabel::AutoSizeLabel(const QFont& font, Qt::Alignment alignment, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(alignment);
+    setFont(font);
+}
 
 void AutoSizeLabel::setCaption(const QString& text) {
     setText(text);

@@ -318,5 +318,5 @@ void Form1AccessibilityTest::arrowOffersNothing() {
     }
 }
 
-QTEST_MAIN(Form1AccessibilityTest)
+TOLP_FORM_TEST_MAIN(Form1AccessibilityTest)
 #include "form1_accessibility_test.moc"

@@ -122,5 +122,5 @@ void Form1ScreenChangeTest::cardsFollowTheScreen() {
     }
 }
 
-QTEST_MAIN(Form1ScreenChangeTest)
+TOLP_FORM_TEST_MAIN(Form1ScreenChangeTest)
 #include "form1_screen_change_test.moc"
