@@ -2,10 +2,12 @@
 #include "program_resources.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QResource>
 
+#include <QtEndian>
+
 #include <cstdint>
+#include <cstring>
 
 #include "version_record.h"
 
@@ -71,9 +73,16 @@ QImage decodeBitmap(const QByteArray& bytes) {
     for (int y = 0; y < rows; ++y) {
         const uint8_t* in = pixels + qsizetype(bottomUp ? rows - 1 - y : y) * rowBytes;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 3) {
-            out[x] = qRgb(in[2], in[1], in[0]);
+        // A pixel's blue, green and red bytes read as one little-endian word are already 0x??RRGGBB;
+        // the fourth byte belongs to the next pixel and is replaced by full opacity. The row's last
+        // pixel is read byte by byte, so no read goes past the row.
+        const int last = width - 1;
+        for (int x = 0; x < last; ++x, in += 3) {
+            uint32_t word;
+            std::memcpy(&word, in, sizeof word);
+            out[x] = qFromLittleEndian(word) | 0xFF000000u;
         }
+        out[last] = qRgb(in[2], in[1], in[0]);
     }
     return image;
 }
@@ -113,15 +122,10 @@ QPixmap cardBitmap(int number, qreal devicePixelRatio) {
 }
 
 QIcon programIcon() {
+    // The .ico's own small images first, so the 16 and 32 pixel sizes keep their hand-set pixels;
+    // of its two 32 pixel images Qt keeps the one with more colours.
     QIcon icon;
-    // The .ico's own small images first, so the 16 and 32 pixel sizes keep their hand-set pixels.
-    QImageReader ico(QStringLiteral(":/tolp/tolp.ico"), "ico");
-    for (bool more = true; more; more = ico.jumpToNextImage()) {
-        const QImage image = ico.read();
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
-        }
-    }
+    icon.addFile(QStringLiteral(":/tolp/tolp.ico"));
     // The window icon stops at 64 pixels: window managers and task bars ask for no more, and each
     // larger image costs start-up time. The desktop's menus take the big sizes from the icon theme.
     for (int size : {48, 64}) {

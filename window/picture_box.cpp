@@ -14,6 +14,9 @@ PictureBox::PictureBox(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Opaque: Qt leaves out whatever lies beneath, the face under a shown back and the table
+    // under every card, instead of painting it only to paint over it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PictureBox::setPicture(const QPixmap& picture) {
@@ -57,6 +60,9 @@ bool PictureBox::event(QEvent* event) {
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // The control paints every one of its pixels (see the constructor): first the table's colour,
+    // which shows between the panel's lines and the bitmap on a scaled screen, then the panel.
+    painter.fillRect(rect(), palette().window());
     drawFrame(&painter);
     // On a screen scaled by a fraction (1.25, 1.5) the double-size art is drawn smaller than it is;
     // filtering keeps its fine detail from breaking up. At whole scales it lands pixel for pixel.
