@@ -122,13 +122,14 @@ QPixmap cardBitmap(int number, qreal devicePixelRatio) {
 }
 
 QIcon programIcon() {
-    // The .ico's own small images first, so the 16 and 32 pixel sizes keep their hand-set pixels;
-    // of its two 32 pixel images Qt keeps the one with more colours.
+    // The window icon is drawn from the PNG renderings of the icon. At 16 and 32 pixels they are
+    // the .ico's own 16-colour images, pixel for pixel, which are what Qt would show of the .ico
+    // (of its two 32 pixel images it keeps the one with more colours); read as PNGs they spare the
+    // start-up loading Qt's ICO reader, which is a plug-in. The icon stops at 64 pixels: window
+    // managers and task bars ask for no more, and each larger image costs start-up time. The
+    // desktop's menus take the big sizes from the icon theme.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/tolp/tolp.ico"));
-    // The window icon stops at 64 pixels: window managers and task bars ask for no more, and each
-    // larger image costs start-up time. The desktop's menus take the big sizes from the icon theme.
-    for (int size : {48, 64}) {
+    for (int size : {16, 32, 48, 64}) {
         icon.addFile(QStringLiteral(":/tolp/icons/hicolor-%1.png").arg(size), QSize(size, size));
     }
     return icon;

@@ -14,4 +14,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+
+private:
+    void fitToText();
 };

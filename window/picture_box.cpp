@@ -32,6 +32,32 @@ void PictureBox::showImage(int number) {
     imageRatio_ = ratio;
 }
 
+void PictureBox::drawSunkenPanel(QPainter& painter) {
+    const qreal ratio = devicePixelRatioF();
+    const int scale = qRound(ratio);
+    if (ratio != scale) {
+        drawFrame(&painter);
+        return;
+    }
+    // At a whole scale, the very pixels QFrame's sunken WinPanel draws, filled as rows and columns
+    // one screen pixel wide, which the raster engine does far more cheaply than its pen strokes:
+    // dark outside and shadow inside along the top and left, light outside and midlight inside
+    // along the bottom and right.
+    painter.save();
+    painter.scale(1.0 / scale, 1.0 / scale);
+    const int w = width() * scale, h = height() * scale;
+    const QPalette& colours = palette();
+    painter.fillRect(0, 0, w - 1, 1, colours.dark());
+    painter.fillRect(0, 0, 1, h - 1, colours.dark());
+    painter.fillRect(0, h - 1, w, 1, colours.light());
+    painter.fillRect(w - 1, 0, 1, h, colours.light());
+    painter.fillRect(1, 1, w - 3, 1, colours.shadow());
+    painter.fillRect(1, 1, 1, h - 3, colours.shadow());
+    painter.fillRect(1, h - 2, w - 2, 1, colours.midlight());
+    painter.fillRect(w - 2, 1, 1, h - 2, colours.midlight());
+    painter.restore();
+}
+
 bool PictureBox::reachable() const {
     if (!isVisible() || !isEnabled() || QApplication::activePopupWidget() != nullptr) {
         return false;
@@ -63,7 +89,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
     // The control paints every one of its pixels (see the constructor): first the table's colour,
     // which shows between the panel's lines and the bitmap on a scaled screen, then the panel.
     painter.fillRect(rect(), palette().window());
-    drawFrame(&painter);
+    drawSunkenPanel(painter);
     // On a screen scaled by a fraction (1.25, 1.5) the double-size art is drawn smaller than it is;
     // filtering keeps its fine detail from breaking up. At whole scales it lands pixel for pixel.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

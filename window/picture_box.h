@@ -7,6 +7,7 @@
 class QEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QPainter;
 
 class PictureBox : public QLabel {
     Q_OBJECT
@@ -45,6 +46,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The panel QFrame draws for WinPanel | Sunken with a line width of 2.
+    void drawSunkenPanel(QPainter& painter);
+
     // Set by a press and spent by the release; a double-click's second press arrives as a
     // double-click event instead, so its release finds the flag clear and clicks nothing.
     bool pressed_ = false;
