@@ -11,6 +11,11 @@ AutoSizeLabel::AutoSizeLabel(const QFont& font, Qt::Alignment alignment, QWidget
 }
 
 void AutoSizeLabel::setCaption(const QString& text) {
+    // The same caption again leaves the text, and so the size, as they are (QLabel does nothing
+    // either); a change of font refits the label on its own.
+    if (text == this->text()) {
+        return;
+    }
     setText(text);
     fitToText();
 }
