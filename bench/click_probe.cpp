@@ -113,43 +113,19 @@ double median(std::vector<double> values) {
 
 std::string millis(double ms) { return benchTable::fixed(ms, 3) + " ms"; }
 
-int parseCount(const char* text, const char* what) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 2 || value > 10000) {
-        fail(std::string("bad ") + what + ": " + text);
-    }
-    return static_cast<int>(value);
-}
 
 int probeMain(int argc, char** argv) {
-    std::string display;
-    int clicks = 40;
-    int intervalMs = 450;
-    std::vector<std::string> programs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--display" && i + 1 < argc) {
-            display = argv[++i];
-        } else if (arg == "--clicks" && i + 1 < argc) {
-            clicks = parseCount(argv[++i], "click count");
-        } else if (arg == "--interval-ms" && i + 1 < argc) {
-            intervalMs = parseCount(argv[++i], "interval");
-        } else if (!arg.empty() && arg[0] == '-') {
-            fail("unknown option " + arg);
-        } else {
-            programs.push_back(arg);
-        }
-    }
+    std::string display, clicksText = "40", intervalText = "450";
+    const std::vector<std::string> programs = xSession::parseArguments(
+        argc, argv, {{"--display", &display}, {"--clicks", &clicksText}, {"--interval-ms", &intervalText}});
+    const int clicks = xSession::parseCount(clicksText, "click count", 2, 10000);
+    const int intervalMs = xSession::parseCount(intervalText, "interval", 2, 10000);
     if (programs.size() != 2) {
         std::fprintf(stderr, "usage: tolp_click_probe [--display :N] [--clicks N] [--interval-ms MS] GAME FLOOR\n");
         return 2;
     }
-    std::optional<xSession::OwnServer> server;
-    if (display.empty()) {
-        server.emplace();
-        display = server->name();
-    }
+    const xSession::TestDisplay testDisplay(display);
+    display = testDisplay.name();
     xSession::Session session(display);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(session.display(), &event, &error, &major, &minor)) {

@@ -112,39 +112,16 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int parseCount(const char* text, const char* what) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 1000) {
-        fail(std::string("bad ") + what + ": " + text);
-    }
-    return static_cast<int>(value);
-}
 
 }  // namespace
 
 static int probeMain(int argc, char** argv) {
-    std::string display;
-    int runs = 10;
-    int settleMs = 200;
-    std::string callgrindDir;
-    std::vector<std::string> programs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--display" && i + 1 < argc) {
-            display = argv[++i];
-        } else if (arg == "--runs" && i + 1 < argc) {
-            runs = parseCount(argv[++i], "run count");
-        } else if (arg == "--settle-ms" && i + 1 < argc) {
-            settleMs = parseCount(argv[++i], "settle time");
-        } else if (arg == "--callgrind" && i + 1 < argc) {
-            callgrindDir = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            fail("unknown option " + arg);
-        } else {
-            programs.push_back(arg);
-        }
-    }
+    std::string display, runsText = "10", settleText = "200", callgrindDir;
+    const std::vector<std::string> programs = xSession::parseArguments(
+        argc, argv,
+        {{"--display", &display}, {"--runs", &runsText}, {"--settle-ms", &settleText}, {"--callgrind", &callgrindDir}});
+    const int runs = xSession::parseCount(runsText, "run count", 1, 1000);
+    const int settleMs = xSession::parseCount(settleText, "settle time", 1, 1000);
     if (programs.size() != 2) {
         std::fprintf(
             stderr,
@@ -152,11 +129,8 @@ static int probeMain(int argc, char** argv) {
         return 2;
     }
 
-    std::optional<xSession::OwnServer> server;
-    if (display.empty()) {
-        server.emplace();
-        display = server->name();
-    }
+    const xSession::TestDisplay testDisplay(display);
+    display = testDisplay.name();
     xSession::Session session(display);
     const std::string names[2] = {baseName(programs[0]), baseName(programs[1])};
     std::printf("start-up on display %s, %d runs each after one warm-up, memory read %d ms after the first paint\n",

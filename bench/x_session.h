@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,35 @@ inline std::vector<char*> pointers(std::vector<std::string>& words) {
     }
     out.push_back(nullptr);
     return out;
+}
+
+// Reads the command line: each "--name value" whose name `options` holds sets that string, and
+// every other word that does not start with "-" is a program to start.
+inline std::vector<std::string> parseArguments(int argc, char** argv,
+                                               const std::map<std::string, std::string*>& options) {
+    std::vector<std::string> programs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto option = options.find(arg);
+        if (option != options.end() && i + 1 < argc) {
+            *option->second = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            fail("unknown option " + arg);
+        } else {
+            programs.push_back(arg);
+        }
+    }
+    return programs;
+}
+
+// A whole number from the command line, `low` to `high`.
+inline int parseCount(const std::string& text, const char* what, long low, long high) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || value < low || value > high) {
+        fail(std::string("bad ") + what + ": " + text);
+    }
+    return static_cast<int>(value);
 }
 
 // An Xvfb of our own, on whatever display number it finds free.
@@ -99,6 +129,24 @@ private:
         }
     }
     pid_t pid_ = 0;
+    std::string name_;
+};
+
+// The display the caller named or, without one, an Xvfb of our own for as long as this lives.
+class TestDisplay {
+public:
+    explicit TestDisplay(const std::string& named) {
+        if (named.empty()) {
+            server_.emplace();
+            name_ = server_->name();
+        } else {
+            name_ = named;
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    std::optional<OwnServer> server_;
     std::string name_;
 };
 
