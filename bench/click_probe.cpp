@@ -100,7 +100,11 @@ std::vector<double> clickTimes(xSession::Session& session, const std::string& pr
         std::this_thread::sleep_until(pressed + std::chrono::milliseconds(intervalMs));
         drain(session, frame.window, 0);
     }
-    xSession::Session::stop(frame.pid);
+    // Closed as a player closes it, so a program run under a profiler can write its profile.
+    session.sendClose(frame.window);
+    if (!session.waitForExit(frame.pid, std::chrono::seconds(30))) {
+        xSession::Session::stop(frame.pid);
+    }
     unlink(log.c_str());
     return times;
 }

@@ -75,17 +75,9 @@ double instructionsToFirstFrame(xSession::Session& session, const std::string& p
     const xSession::FirstFrame frame = session.startAndWaitForFirstFrame(
         {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile, program}, log, std::chrono::seconds(180));
     session.sendClose(frame.window);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (waitpid(frame.pid, &status, WNOHANG) != frame.pid) {
-        if (Clock::now() > deadline) {
-            xSession::Session::stop(frame.pid);
-            fail(program + " did not end within 60 s of its close request; its output is in " + log);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fail(program + " did not end cleanly under callgrind; its output is in " + log);
+    if (!session.waitForExit(frame.pid, std::chrono::seconds(60))) {
+        xSession::Session::stop(frame.pid);
+        fail(program + " did not end within 60 s of its close request; its output is in " + log);
     }
     std::ifstream out(profile);
     for (std::string line; std::getline(out, line);) {

@@ -71,6 +71,19 @@ int save(const QString& dir) {
              }
          }},
         {"08-reset", [&] { form.mnureset_Click(); }},
+        // Counters of four digits reach the edges of their frames.
+        {"09-two-thousand-rounds",
+         [&] {
+             for (int round = 0; round < 2000; ++round) {
+                 form.Command1_Click();
+                 form.Picture1_Click();
+             }
+         }},
+        {"10-ratio-1-pick-card-2",
+         [&] {
+             form.mnuRatio1_Click();
+             form.Picture2_Click();
+         }},
     };
     for (const auto& [name, step] : steps) {
         step();

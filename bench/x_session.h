@@ -289,6 +289,19 @@ public:
         XFlush(dpy_);
     }
 
+    // Waits up to `limit` for the process to end; true when it did.
+    static bool waitForExit(pid_t pid, std::chrono::seconds limit) {
+        const Clock::time_point deadline = Clock::now() + limit;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) != pid) {
+            if (Clock::now() > deadline) {
+                return false;
+            }
+            poll(nullptr, 0, 20);
+        }
+        return true;
+    }
+
     static void stop(pid_t pid) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);

@@ -32,12 +32,12 @@ void PictureBox::showImage(int number) {
     imageRatio_ = ratio;
 }
 
-void PictureBox::drawSunkenPanel(QPainter& painter) {
+bool PictureBox::drawSunkenPanel(QPainter& painter) {
     const qreal ratio = devicePixelRatioF();
     const int scale = qRound(ratio);
-    if (ratio != scale) {
-        drawFrame(&painter);
-        return;
+    const QPixmap& picture = pixmap();
+    if (ratio != scale || picture.isNull() || picture.deviceIndependentSize() != contentsRect().size()) {
+        return false;
     }
     // At a whole scale, the very pixels QFrame's sunken WinPanel draws, filled as rows and columns
     // one screen pixel wide, which the raster engine does far more cheaply than its pen strokes:
@@ -55,7 +55,18 @@ void PictureBox::drawSunkenPanel(QPainter& painter) {
     painter.fillRect(1, 1, 1, h - 3, colours.shadow());
     painter.fillRect(1, h - 2, w - 2, 1, colours.midlight());
     painter.fillRect(w - 2, 1, 1, h - 2, colours.midlight());
+    // The panel stays two screen pixels wide at every scale; between it and the bitmap, which
+    // starts two logical pixels in, the table's colour shows.
+    const int gap = 2 * scale - 2;
+    if (gap > 0) {
+        const QBrush& table = colours.window();
+        painter.fillRect(2, 2, w - 4, gap, table);
+        painter.fillRect(2, h - 2 - gap, w - 4, gap, table);
+        painter.fillRect(2, 2 + gap, gap, h - 4 - 2 * gap, table);
+        painter.fillRect(w - 2 - gap, 2 + gap, gap, h - 4 - 2 * gap, table);
+    }
     painter.restore();
+    return true;
 }
 
 bool PictureBox::reachable() const {
@@ -86,10 +97,12 @@ bool PictureBox::event(QEvent* event) {
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // The control paints every one of its pixels (see the constructor): first the table's colour,
-    // which shows between the panel's lines and the bitmap on a scaled screen, then the panel.
-    painter.fillRect(rect(), palette().window());
-    drawSunkenPanel(painter);
+    // The control paints every one of its pixels (see the constructor). Where the quick panel does
+    // not apply, the table's colour goes under QFrame's own panel and the bitmap's filtered edges.
+    if (!drawSunkenPanel(painter)) {
+        painter.fillRect(rect(), palette().window());
+        drawFrame(&painter);
+    }
     // On a screen scaled by a fraction (1.25, 1.5) the double-size art is drawn smaller than it is;
     // filtering keeps its fine detail from breaking up. At whole scales it lands pixel for pixel.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

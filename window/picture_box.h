@@ -46,8 +46,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    // The panel QFrame draws for WinPanel | Sunken with a line width of 2.
-    void drawSunkenPanel(QPainter& painter);
+    // The panel QFrame draws for WinPanel | Sunken with a line width of 2, and the table's colour
+    // between it and the bitmap, at a whole scale with a bitmap that fills the control; false,
+    // drawing nothing, otherwise.
+    bool drawSunkenPanel(QPainter& painter);
 
     // Set by a press and spent by the release; a double-click's second press arrives as a
     // double-click event instead, so its release finds the flag clear and clicks nothing.
