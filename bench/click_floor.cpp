@@ -9,28 +9,41 @@
 
 namespace {
 
-// The game's client area, with the picture where the game's first card lies inside its panel.
+// The picture takes its own click and hides, as the game's card back does; hiding a control
+// under the pointer costs Qt a query of the pointer's place, for the enter and leave events.
+class Picture final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            hide();
+        }
+    }
+};
+
+// The game's client area, with the picture where the game's first card lies inside its panel;
+// a click where the hidden picture was reaches the window, which shows it again.
 class ClickFloor final : public QWidget {
 public:
     ClickFloor() {
         setWindowTitle(QStringLiteral("Click floor"));
         resize(469, 277);
-        picture_ = new QLabel(this);
+        picture_ = new Picture(this);
         picture_->setPixmap(resources::cardBitmap(3));
         picture_->setGeometry(18, 26, 100, 150);
-        // Every click reaches the window, so a click on the hidden picture's place shows it again.
-        picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) {
-            picture_->setVisible(picture_->isHidden());
+            picture_->show();
         }
     }
 
 private:
-    QLabel* picture_ = nullptr;
+    Picture* picture_ = nullptr;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -108,6 +109,12 @@ void PictureBox::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(contentsRect().topLeft(), pixmap());
 }
+
+// A card shows no sign of the keyboard focus, so taking or losing it repaints nothing; QWidget's
+// own handlers would repaint the whole card, as when a picked back hands the focus to the next.
+void PictureBox::focusInEvent(QFocusEvent* event) { event->accept(); }
+
+void PictureBox::focusOutEvent(QFocusEvent* event) { event->accept(); }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {

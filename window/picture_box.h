@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 class QEvent;
+class QFocusEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QPainter;
@@ -41,6 +42,8 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
