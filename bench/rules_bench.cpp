@@ -74,15 +74,20 @@ void dealBatch(benchmark::State& state, int ratio) {
     state.SetItemsProcessed(state.iterations() * dealsPerBatch);
 }
 
+// `draws` draws through the interface, out of the optimiser's reach as the rules' own draws are:
+// it cannot see which source is behind them.
+[[gnu::noipa]] float makeDraws(tolp::RandomSource& random, long draws) {
+    float sum = 0.0f;
+    for (long i = 0; i < draws; ++i) {
+        sum += random.next();
+    }
+    return sum;
+}
+
 void drawBatch(benchmark::State& state, long draws) {
     tolp::SystemRandomSource system;
-    tolp::RandomSource& random = system;
     for (auto _ : state) {
-        float sum = 0.0f;
-        for (long i = 0; i < draws; ++i) {
-            sum += random.next();
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(makeDraws(system, draws));
     }
     state.SetItemsProcessed(state.iterations() * draws);
 }
