@@ -50,6 +50,14 @@ QImage grab(Form1& form) {
     return form.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Deals with Play Again and picks the same card, `count` times.
+void playRounds(Form1& form, int count, void (Form1::*pick)()) {
+    for (int round = 0; round < count; ++round) {
+        form.Command1_Click();
+        (form.*pick)();
+    }
+}
+
 int save(const QString& dir) {
     QDir().mkpath(dir);
     CyclingSource random;
@@ -63,22 +71,10 @@ int save(const QString& dir) {
         {"04-pick-card-1", [&] { form.Picture1_Click(); }},
         {"05-ratio-3", [&] { form.mnuRatio3_Click(); }},
         {"06-pick-card-4", [&] { form.Picture4_Click(); }},
-        {"07-twenty-rounds",
-         [&] {
-             for (int round = 0; round < 20; ++round) {
-                 form.Command1_Click();
-                 form.Picture3_Click();
-             }
-         }},
+        {"07-twenty-rounds", [&] { playRounds(form, 20, &Form1::Picture3_Click); }},
         {"08-reset", [&] { form.mnureset_Click(); }},
         // Counters of four digits reach the edges of their frames.
-        {"09-two-thousand-rounds",
-         [&] {
-             for (int round = 0; round < 2000; ++round) {
-                 form.Command1_Click();
-                 form.Picture1_Click();
-             }
-         }},
+        {"09-two-thousand-rounds", [&] { playRounds(form, 2000, &Form1::Picture1_Click); }},
         {"10-ratio-1-pick-card-2",
          [&] {
              form.mnuRatio1_Click();
