@@ -1,4 +1,5 @@
-// Google Benchmark of the rules: a deal under each ratio against the bare random draws it consumes, and a pick.
+// Google Benchmark of the rules: a deal under each ratio against the bare draws and display calls it must make, and a
+// pick.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -73,18 +74,56 @@ void dealBatch(benchmark::State& state, int ratio) {
     state.SetItemsProcessed(state.iterations() * dealsPerBatch);
 }
 
+// `draws` draws through the interface, out of the optimiser's reach as the rules' own draws are:
+// it cannot see which source is behind them.
+[[gnu::noipa]] float makeDraws(tolp::RandomSource& random, long draws) {
+    float sum = 0.0f;
+    for (long i = 0; i < draws; ++i) {
+        sum += random.next();
+    }
+    return sum;
+}
+
 void drawBatch(benchmark::State& state, long draws) {
     tolp::SystemRandomSource system;
-    tolp::RandomSource& random = system;
     for (auto _ : state) {
-        float sum = 0.0f;
-        for (long i = 0; i < draws; ++i) {
-            sum += random.next();
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(makeDraws(system, draws));
     }
     state.SetItemsProcessed(state.iterations() * draws);
 }
+
+// The display operations a deal under `ratio` must make, in its order, with nothing else: the two
+// statuses, the four backs, the four faces and one further leaf for each slot beyond the first.
+// Kept out of the optimiser's reach, so every call goes through the interface as the rules' calls
+// do, rather than being guessed to the do-nothing display and dropped.
+[[gnu::noipa]] void makeDealCalls(tolp::Display& display, int ratio, int card) {
+    display.showStatus("Dont Play Yet", tolp::statusRed);
+    display.showStatus("Play Now", tolp::statusBlue);
+    for (int c = 1; c <= tolp::cardCount; ++c) {
+        display.showBack(c, true);
+    }
+    for (int c = 1; c <= tolp::cardCount; ++c) {
+        display.showFace(c, c == card ? tolp::leafFace : tolp::missFace);
+    }
+    for (int slot = 2; slot <= ratio; ++slot) {
+        display.showFace(card % tolp::cardCount + 1, tolp::leafFace);
+    }
+}
+
+void displayBatch(benchmark::State& state, int ratio) {
+    NullDisplay display;
+    int card = 1;
+    for (auto _ : state) {
+        for (int i = 0; i < dealsPerBatch; ++i) {
+            makeDealCalls(display, ratio, card);
+            card = card % tolp::cardCount + 1;
+        }
+        benchmark::DoNotOptimize(card);
+    }
+    state.SetItemsProcessed(state.iterations() * dealsPerBatch);
+}
+
+constexpr int displayCallsPerDeal(int ratio) { return 2 + 2 * tolp::cardCount + (ratio - 1); }
 
 // A pick on an open round, scored; the round is reopened by hand so that no deal is timed with it.
 void pick(benchmark::State& state) {
@@ -104,6 +143,7 @@ void pick(benchmark::State& state) {
 
 std::string dealName(int ratio) { return "deal/ratio:" + std::to_string(ratio); }
 std::string drawsName(int ratio) { return "draws/ratio:" + std::to_string(ratio); }
+std::string displayName(int ratio) { return "display_calls/ratio:" + std::to_string(ratio); }
 
 }  // namespace
 
@@ -124,6 +164,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(dealName(ratio).c_str(), dealBatch, ratio)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(drawsName(ratio).c_str(), drawBatch, drawsPerBatch[ratio])
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(displayName(ratio).c_str(), displayBatch, ratio)->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("pick", pick)->Unit(benchmark::kNanosecond);
 
@@ -134,17 +175,21 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // A deal's floor is what it cannot do without: its draws and its display calls, each made bare.
     for (int ratio = 1; ratio <= 3; ++ratio) {
         const double deal = collector.median(dealName(ratio)) / dealsPerBatch;
         const double draws = collector.median(drawsName(ratio)) / dealsPerBatch;
-        if (std::isnan(deal) || std::isnan(draws)) {
+        const double calls = collector.median(displayName(ratio)) / dealsPerBatch;
+        if (std::isnan(deal) || std::isnan(draws) || std::isnan(calls)) {
             continue;
         }
-        const double ratioToDraws = deal / draws;
-        benchTable::row(
-            "deal, ratio " + std::to_string(ratio) + " (do-nothing display)", benchTable::fixed(deal, 1) + " ns",
-            benchTable::fixed(drawsPerDeal[ratio], 3) + " bare draws: " + benchTable::fixed(draws, 1) + " ns",
-            benchTable::times(ratioToDraws), benchTable::verdict(ratioToDraws <= 2.0, "<= 2x"));
+        const double ratioToFloor = deal / (draws + calls);
+        benchTable::row("deal, ratio " + std::to_string(ratio) + " (do-nothing display)",
+                        benchTable::fixed(deal, 1) + " ns",
+                        benchTable::fixed(drawsPerDeal[ratio], 3) + " bare draws " + benchTable::fixed(draws, 1) +
+                            " ns + " + std::to_string(displayCallsPerDeal(ratio)) + " bare display calls " +
+                            benchTable::fixed(calls, 1) + " ns",
+                        benchTable::times(ratioToFloor), benchTable::verdict(ratioToFloor <= 1.25, "<= 1.25x"));
     }
     const double pickNs = collector.median("pick");
     if (!std::isnan(pickNs)) {

@@ -20,6 +20,8 @@ need bench/tolp_startup_probe
 need bench/tolp_floor
 need window/tolp
 need bench/tolp_window_bench
+need bench/tolp_click_probe
+need bench/tolp_click_floor
 command -v Xvfb >/dev/null || { echo "run.sh: Xvfb is missing (Debian package xvfb)" >&2; exit 1; }
 
 logs=$(mktemp -d)
@@ -44,11 +46,21 @@ section "a deal on the real window (offscreen)" "$logs/window" "$build/bench/tol
 probe=("$build/bench/tolp_startup_probe" --runs "$runs")
 # A display of the caller's choosing; otherwise the probe starts an Xvfb of its own.
 [ -n "${TOLP_BENCH_DISPLAY:-}" ] && probe+=(--display "$TOLP_BENCH_DISPLAY")
+# Instruction counts under callgrind, when valgrind is installed; the profiles stay for callgrind_annotate.
+if command -v valgrind >/dev/null; then
+  probe+=(--callgrind "$build/bench/callgrind")
+else
+  echo "run.sh: valgrind is missing, so the instruction counts are left out (Debian package valgrind)" >&2
+fi
 section "start-up and memory: the game against a bare Qt window (Xvfb)" "$logs/startup" \
   "${probe[@]}" "$build/window/tolp" "$build/bench/tolp_floor"
+clicks=("$build/bench/tolp_click_probe")
+[ -n "${TOLP_BENCH_DISPLAY:-}" ] && clicks+=(--display "$TOLP_BENCH_DISPLAY")
+section "click to paint: a pick and a deal against a bare window's picture (Xvfb, XTest)" "$logs/clicks" \
+  "${clicks[@]}" "$build/window/tolp" "$build/bench/tolp_click_floor"
 
 echo
 echo "== summary =="
 echo "| measure | value | against | ratio | goal |"
 echo "|---|---|---|---|---|"
-cat "$logs/startup" "$logs/rules" "$logs/window" | grep '^| '
+cat "$logs/startup" "$logs/clicks" "$logs/rules" "$logs/window" | grep '^| '

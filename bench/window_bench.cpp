@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "accessibility.h"
 #include "bench_table.h"
 #include "form1.h"
 #include "gbench_support.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     // Measured without a display server, so the figures do not depend on one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    accessibility::installInterfaces();
     if (!benchSupport::initialise(argc, argv)) {
         return 2;
     }

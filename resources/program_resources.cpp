@@ -2,10 +2,12 @@
 #include "program_resources.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QResource>
 
+#include <QtEndian>
+
 #include <cstdint>
+#include <cstring>
 
 #include "version_record.h"
 
@@ -71,9 +73,16 @@ QImage decodeBitmap(const QByteArray& bytes) {
     for (int y = 0; y < rows; ++y) {
         const uint8_t* in = pixels + qsizetype(bottomUp ? rows - 1 - y : y) * rowBytes;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 3) {
-            out[x] = qRgb(in[2], in[1], in[0]);
+        // A pixel's blue, green and red bytes read as one little-endian word are already 0x??RRGGBB;
+        // the fourth byte belongs to the next pixel and is replaced by full opacity. The row's last
+        // pixel is read byte by byte, so no read goes past the row.
+        const int last = width - 1;
+        for (int x = 0; x < last; ++x, in += 3) {
+            uint32_t word;
+            std::memcpy(&word, in, sizeof word);
+            out[x] = qFromLittleEndian(word) | 0xFF000000u;
         }
+        out[last] = qRgb(in[2], in[1], in[0]);
     }
     return image;
 }
@@ -113,18 +122,14 @@ QPixmap cardBitmap(int number, qreal devicePixelRatio) {
 }
 
 QIcon programIcon() {
+    // The window icon is drawn from the PNG renderings of the icon. At 16 and 32 pixels they are
+    // the .ico's own 16-colour images, pixel for pixel, which are what Qt would show of the .ico
+    // (of its two 32 pixel images it keeps the one with more colours); read as PNGs they spare the
+    // start-up loading Qt's ICO reader, which is a plug-in. The icon stops at 64 pixels: window
+    // managers and task bars ask for no more, and each larger image costs start-up time. The
+    // desktop's menus take the big sizes from the icon theme.
     QIcon icon;
-    // The .ico's own small images first, so the 16 and 32 pixel sizes keep their hand-set pixels.
-    QImageReader ico(QStringLiteral(":/tolp/tolp.ico"), "ico");
-    for (bool more = true; more; more = ico.jumpToNextImage()) {
-        const QImage image = ico.read();
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
-        }
-    }
-    // The window icon stops at 64 pixels: window managers and task bars ask for no more, and each
-    // larger image costs start-up time. The desktop's menus take the big sizes from the icon theme.
-    for (int size : {48, 64}) {
+    for (int size : {16, 32, 48, 64}) {
         icon.addFile(QStringLiteral(":/tolp/icons/hicolor-%1.png").arg(size), QSize(size, size));
     }
     return icon;

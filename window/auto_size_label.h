@@ -7,10 +7,14 @@ class AutoSizeLabel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit AutoSizeLabel(const QString& text, QWidget* parent = nullptr);
+    // A plain-text label, still empty, in the given font and alignment; setCaption gives it its text.
+    AutoSizeLabel(const QFont& font, Qt::Alignment alignment, QWidget* parent = nullptr);
 
     void setCaption(const QString& text);
 
 protected:
     void changeEvent(QEvent* event) override;
+
+private:
+    void fitToText();
 };

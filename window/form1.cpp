@@ -45,9 +45,6 @@ void setTextColour(QWidget* widget, QColor colour) {
 }  // namespace
 
 Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent), random_(random) {
-    windowFonts::installSubstitutes();
-    accessibility::installInterfaces();
-
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("The Davivev Game"));
@@ -138,14 +135,13 @@ void Form1::buildLabels() {
         {&Label3, "Label3", Frame2, 480, 240, "0", &windowFonts::sansSerif, 18, centred},
     };
     for (const LabelPlace& place : places) {
-        auto* label = new AutoSizeLabel(QString::fromLatin1(place.text), place.parent);
+        // Font, format and alignment come before the text, so the text is laid out and the label
+        // sized once, in the font it is shown in. Captions are the program's own words, never markup.
+        auto* label =
+            new AutoSizeLabel(windowFonts::boldFont(*place.family, place.points), place.alignment, place.parent);
         label->setObjectName(QString::fromLatin1(place.name));
-        // Captions are the program's own words, never markup.
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(place.alignment);
-        label->setFont(windowFonts::boldFont(*place.family, place.points));
         label->move(px(place.left), px(place.top));
-        label->adjustSize();
+        label->setCaption(QString::fromLatin1(place.text));
         *place.label = label;
     }
     // A screen reader hears the counter with what it counts; the other labels go by their text.

@@ -1,6 +1,7 @@
 // Starts the game: one window, dealt its first round before it is shown; closing it ends the program.
 #include <QApplication>
 
+#include "accessibility.h"
 #include "display_choice.h"
 #include "form1.h"
 #include "random_source.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     display.watchOpening();
     QApplication app(argc, argv);
     display.opened();
+    // Screen readers learn the window's own controls before any of them is made.
+    accessibility::installInterfaces();
     QApplication::setApplicationName(QStringLiteral("tolp"));
     // Wayland docks and task bars find the window's icon and name through its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(TOLP_APP_ID));

@@ -2,6 +2,7 @@
 #include "picture_box.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,6 +14,9 @@ PictureBox::PictureBox(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Opaque: Qt leaves out whatever lies beneath, the face under a shown back and the table
+    // under every card, instead of painting it only to paint over it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PictureBox::setPicture(const QPixmap& picture) {
@@ -26,6 +30,43 @@ void PictureBox::showImage(int number) {
     setPicture(resources::cardBitmap(number, ratio));
     image_ = number;
     imageRatio_ = ratio;
+}
+
+bool PictureBox::drawSunkenPanel(QPainter& painter) {
+    const qreal ratio = devicePixelRatioF();
+    const int scale = qRound(ratio);
+    const QPixmap& picture = pixmap();
+    if (ratio != scale || picture.isNull() || picture.deviceIndependentSize() != contentsRect().size()) {
+        return false;
+    }
+    // At a whole scale, the very pixels QFrame's sunken WinPanel draws, filled as rows and columns
+    // one screen pixel wide, which the raster engine does far more cheaply than its pen strokes:
+    // dark outside and shadow inside along the top and left, light outside and midlight inside
+    // along the bottom and right.
+    painter.save();
+    painter.scale(1.0 / scale, 1.0 / scale);
+    const int w = width() * scale, h = height() * scale;
+    const QPalette& colours = palette();
+    painter.fillRect(0, 0, w - 1, 1, colours.dark());
+    painter.fillRect(0, 0, 1, h - 1, colours.dark());
+    painter.fillRect(0, h - 1, w, 1, colours.light());
+    painter.fillRect(w - 1, 0, 1, h, colours.light());
+    painter.fillRect(1, 1, w - 3, 1, colours.shadow());
+    painter.fillRect(1, 1, 1, h - 3, colours.shadow());
+    painter.fillRect(1, h - 2, w - 2, 1, colours.midlight());
+    painter.fillRect(w - 2, 1, 1, h - 2, colours.midlight());
+    // The panel stays two screen pixels wide at every scale; between it and the bitmap, which
+    // starts two logical pixels in, the table's colour shows.
+    const int gap = 2 * scale - 2;
+    if (gap > 0) {
+        const QBrush& table = colours.window();
+        painter.fillRect(2, 2, w - 4, gap, table);
+        painter.fillRect(2, h - 2 - gap, w - 4, gap, table);
+        painter.fillRect(2, 2 + gap, gap, h - 4 - 2 * gap, table);
+        painter.fillRect(w - 2 - gap, 2 + gap, gap, h - 4 - 2 * gap, table);
+    }
+    painter.restore();
+    return true;
 }
 
 bool PictureBox::reachable() const {
@@ -51,12 +92,23 @@ void PictureBox::paintEvent(QPaintEvent*) {
         showImage(image_);
     }
     QPainter painter(this);
-    drawFrame(&painter);
+    // The control paints every one of its pixels (see the constructor). Where the quick panel does
+    // not apply, the table's colour goes under QFrame's own panel and the bitmap's filtered edges.
+    if (!drawSunkenPanel(painter)) {
+        painter.fillRect(rect(), palette().window());
+        drawFrame(&painter);
+    }
     // On a screen scaled by a fraction (1.25, 1.5) the double-size art is drawn smaller than it is;
     // filtering keeps its fine detail from breaking up. At whole scales it lands pixel for pixel.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(contentsRect().topLeft(), pixmap());
 }
+
+// A card shows no sign of the keyboard focus, so taking or losing it repaints nothing; QWidget's
+// own handlers would repaint the whole card, as when a picked back hands the focus to the next.
+void PictureBox::focusInEvent(QFocusEvent* event) { event->accept(); }
+
+void PictureBox::focusOutEvent(QFocusEvent* event) { event->accept(); }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {

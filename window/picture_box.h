@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPixmap>
 
+class QFocusEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QPainter;
 
 class PictureBox : public QLabel {
     Q_OBJECT
@@ -39,11 +41,18 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The panel QFrame draws for WinPanel | Sunken with a line width of 2, and the table's colour
+    // between it and the bitmap, at a whole scale with a bitmap that fills the control; false,
+    // drawing nothing, otherwise.
+    bool drawSunkenPanel(QPainter& painter);
+
     // Set by a press and spent by the release; a double-click's second press arrives as a
     // double-click event instead, so its release finds the flag clear and clicks nothing.
     bool pressed_ = false;

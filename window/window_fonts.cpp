@@ -2,51 +2,58 @@
 #include "window_fonts.h"
 
 #include <QFontDatabase>
-#include <QHash>
 #include <QStringList>
-
-#include <mutex>
 
 namespace windowFonts {
 
-void installSubstitutes() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // DejaVu Sans Condensed bold runs within a pixel or two of the layout's label widths at
-        // 12 and 18 points; Liberation Sans is the fallback when the condensed faces are absent.
-        QFont::insertSubstitutions(sansSerif,
-                                   {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans")});
-        // Liberation Sans shares Arial's advance widths, so the instruction line keeps its length.
-        QFont::insertSubstitutions(arial, {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    });
-}
-
 namespace {
 
-// The family itself when it is installed, else its first installed stand-in from the substitution
-// table. Naming an installed family up front spares the font matcher a fallback search for every
-// font the window makes, which is a good part of its start-up time. The answer is kept for the
-// process, since every look-up of a missing family has fontconfig try it as an alias first.
-QString installedFamily(const QString& family) {
-    installSubstitutes();
-    static QHash<QString, QString> resolved;
-    if (const auto known = resolved.constFind(family); known != resolved.constEnd()) {
-        return *known;
-    }
-    QString chosen = family;
-    if (!QFontDatabase::hasFamily(family)) {
-        for (const QString& standIn : QFont::substitutes(family)) {
-            if (QFontDatabase::hasFamily(standIn)) {
-                chosen = standIn;
-                break;
-            }
+// DejaVu Sans Condensed bold runs within a pixel or two of the layout's label widths at 12 and 18
+// points; Liberation Sans is the fallback when the condensed faces are absent. Liberation Sans
+// shares Arial's advance widths, so the instruction line keeps its length.
+const QStringList sansSerifChoices = {sansSerif, QStringLiteral("DejaVu Sans Condensed"),
+                                      QStringLiteral("Liberation Sans")};
+const QStringList arialChoices = {arial, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+
+QString firstInstalled(const QStringList& installed, const QStringList& choices) {
+    for (const QString& choice : choices) {
+        if (installed.contains(choice, Qt::CaseInsensitive)) {
+            return choice;
         }
     }
-    resolved.insert(family, chosen);
-    return chosen;
+    // None is installed: the layout's own name, which leaves the choice to Qt's matcher.
+    return choices.constFirst();
+}
+
+// The layout's two families, each as itself where it is installed, else as its first installed
+// stand-in, found in one reading of the installed families. Naming an installed family spares
+// Qt's matcher the fontconfig fallback search it runs for each family it does not know, and the
+// plain list look-up spares the fontconfig alias substitution that QFontDatabase::hasFamily runs
+// on every call. The fonts installed do not change while the game runs, so this is read once.
+struct Families {
+    QString sansSerif;
+    QString arial;
+};
+
+const Families& installedFamilies() {
+    static const Families families = [] {
+        const QStringList installed = QFontDatabase::families();
+        return Families{firstInstalled(installed, sansSerifChoices), firstInstalled(installed, arialChoices)};
+    }();
+    return families;
 }
 
 }  // namespace
+
+QString installedFamily(const QString& family) {
+    if (family == sansSerif) {
+        return installedFamilies().sansSerif;
+    }
+    if (family == arial) {
+        return installedFamilies().arial;
+    }
+    return family;
+}
 
 QFont boldFont(const QString& family, qreal pointSize) {
     QFont font(installedFamily(family));

@@ -9,8 +9,9 @@ namespace windowFonts {
 inline const QString sansSerif = QStringLiteral("MS Sans Serif");
 inline const QString arial = QStringLiteral("Arial");
 
-// Registers the stand-ins once per process; later calls do nothing.
-void installSubstitutes();
+// The family the window draws `family` in: itself where it is installed, else its first installed
+// stand-in. Families other than the two above are returned as they are.
+QString installedFamily(const QString& family);
 
 // Bold, upright, neither underlined nor struck out, at the given point size.
 QFont boldFont(const QString& family, qreal pointSize);

@@ -155,4 +155,17 @@ TEST(ProgramIcon, CarriesEveryWindowIconSize) {
     }
 }
 
+// The window icon's small sizes are the .ico's own hand-set images, pixel for pixel: at 32 pixels
+// the 16-colour image, which a desktop shows in preference to the 2-colour one.
+TEST_P(ThemeIconMatchesIco, IsTheWindowIconsImage) {
+    const SameImageCase& c = GetParam();
+    QImageReader reader(":/tolp/tolp.ico", "ico");
+    ASSERT_TRUE(reader.jumpToImage(c.icoIndex));
+    const QImage ico = reader.read().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown =
+        resources::programIcon().pixmap(QSize(c.size, c.size)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shown.size(), ico.size());
+    EXPECT_EQ(shown, ico);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "accessibility.h"
 #include "display.h"
 #include "form1.h"
 #include "program_resources.h"
@@ -141,6 +142,8 @@ private:
 };
 
 void RandomEventsTest::initTestCase() {
+    // The program's process-wide set-up, made once as main() makes it.
+    accessibility::installInterfaces();
     seed_ = seedFromEnvironment();
     random_ = std::make_unique<SeededSource>(seed_ ^ 0x5EEDu);
     form_ = std::make_unique<Form1>(*random_);

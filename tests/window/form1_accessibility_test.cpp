@@ -347,5 +347,5 @@ void Form1AccessibilityTest::arrowIsReadOnce() {
     }
 }
 
-QTEST_MAIN(Form1AccessibilityTest)
+TOLP_FORM_TEST_MAIN(Form1AccessibilityTest)
 #include "form1_accessibility_test.moc"

@@ -594,5 +594,5 @@ void Form1LayoutTest::onlyCardsAndButtonsTakeFocus() {
     }
 }
 
-QTEST_MAIN(Form1LayoutTest)
+TOLP_FORM_TEST_MAIN(Form1LayoutTest)
 #include "form1_layout_test.moc"

@@ -625,5 +625,5 @@ void Form1PlayTest::exitPaths() {
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
-QTEST_MAIN(Form1PlayTest)
+TOLP_FORM_TEST_MAIN(Form1PlayTest)
 #include "form1_play_test.moc"

@@ -256,5 +256,5 @@ void Form1ScaleTest::fractionalScalesFilterTheArt() {
     }
 }
 
-QTEST_MAIN(Form1ScaleTest)
+TOLP_FORM_TEST_MAIN(Form1ScaleTest)
 #include "form1_scale_test.moc"

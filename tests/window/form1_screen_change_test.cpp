@@ -99,8 +99,10 @@ void Form1ScreenChangeTest::cardsFollowTheScreen() {
         form_->move(move.place);
         QTRY_COMPARE(form_->devicePixelRatioF(), move.ratio);
         for (int p = 1; p <= 8; ++p) {
-            // A hidden back is drawn again for the new scale when it is next shown.
-            if (card(*form_, p)->isHidden()) {
+            // A card is drawn again for the new scale when it is next on view: a hidden back when
+            // it is shown again, a face when its back is taken away.
+            const bool covered = p > 4 && card(*form_, p - 4)->isVisible();
+            if (card(*form_, p)->isHidden() || covered) {
                 continue;
             }
             QTRY_COMPARE(card(*form_, p)->pixmap().devicePixelRatio(), move.ratio);
@@ -174,5 +176,5 @@ void Form1ScreenChangeTest::cardsSharpOnAWindowOpenedAtDoubleScale() {
     }
 }
 
-QTEST_MAIN(Form1ScreenChangeTest)
+TOLP_FORM_TEST_MAIN(Form1ScreenChangeTest)
 #include "form1_screen_change_test.moc"

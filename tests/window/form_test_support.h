@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "accessibility.h"
 #include "form1.h"
 #include "random_source.h"
 
@@ -62,3 +64,15 @@ inline bool showAndActivate(Form1& form) {
     form.activateWindow();
     return QTest::qWaitForWindowActive(&form);
 }
+
+// QTEST_MAIN for the window tests: the program's process-wide set-up, made once as main() makes
+// it, before the test object and any window exist.
+#define TOLP_FORM_TEST_MAIN(TestObject)          \
+    int main(int argc, char* argv[]) {           \
+        QApplication app(argc, argv);            \
+        app.setAttribute(Qt::AA_Use96Dpi, true); \
+        accessibility::installInterfaces();      \
+        TestObject tc;                           \
+        QTEST_SET_MAIN_SOURCE_PATH               \
+        return QTest::qExec(&tc, argc, argv);    \
+    }
