@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "close_request.h"
+
 extern char** environ;
 
 namespace xSession {
@@ -278,14 +280,7 @@ public:
 
     // What a window manager sends when the user closes a window from its frame.
     void sendClose(Window window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy_, window, False, NoEventMask, &event);
+        sendCloseRequest(dpy_, window);
         XFlush(dpy_);
     }
 

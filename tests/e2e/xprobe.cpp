@@ -42,6 +42,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "close_request.h"
+
 namespace {
 
 int lastXError = 0;
@@ -314,15 +316,8 @@ private:
     std::string close() {
         if (!window_)
             return "error no window chosen";
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window_;
-        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
         lastXError = 0;
-        XSendEvent(display_, window_, False, NoEventMask, &event);
+        sendCloseRequest(display_, window_);
         XSync(display_, False);
         return lastXError ? "error X error " + std::to_string(lastXError) : "ok";
     }

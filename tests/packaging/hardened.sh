@@ -13,12 +13,11 @@
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/deb_common.sh"
-deb=$(one_deb "$1") || exit 1
+open_deb "$1"
 unstripped=$2 games_dir=$3 compiler=$4
 
-work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-dpkg-deb -x "$deb" "$work/root" || { echo "FAIL: dpkg-deb -x $deb" >&2; exit 1; }
+unpack_deb "$deb" "$work/root"
 game=$work/root/usr/$games_dir/tolp
 report=$(hardening-check "$game" 2>&1)
 echo "$report"

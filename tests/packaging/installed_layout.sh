@@ -5,15 +5,14 @@
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/deb_common.sh"
-deb=$(one_deb "$1") || exit 1
+open_deb "$1"
 app_id=$2 version=$3 games_dir=$4
 shift 4
 icon_sizes=("$@")
 
-work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root=$work/root
-dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x $deb" >&2; exit 1; }
+unpack_deb "$deb" "$root"
 
 failures=0
 # check DESCRIPTION COMMAND...: runs one check and tells what it found.

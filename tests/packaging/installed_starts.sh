@@ -6,10 +6,9 @@
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/deb_common.sh"
-deb=$(one_deb "$1") || exit 1
+open_deb "$1"
 app_id=$2 version=$3 games_dir=$4
 
-work=$(mktemp -d)
 xvfb_pid=
 game_pid=
 cleanup() {
