@@ -37,6 +37,27 @@ QImage cardBitmap(const QImage& picture) {
     return opaque;
 }
 
+// An icon rendering holds a few dozen colours at most, so it is written with its own exact
+// palette: for a palette image libpng leaves every row unfiltered, which the game decodes at
+// start-up far more cheaply than the predicted rows of a true-colour PNG. A rendering with
+// more than 256 colours stays true-colour.
+QImage iconPng(const QImage& picture) {
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QList<QRgb> palette;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (!palette.contains(row[x])) {
+                if (palette.size() == 256) {
+                    return argb;
+                }
+                palette << row[x];
+            }
+        }
+    }
+    return argb.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,7 +81,7 @@ int main(int argc, char** argv) {
     }
     ok &= save(out.filePath("tolp.ico"), art::ico(art::iconImages()));
     for (int size : art::iconThemeSizes) {
-        ok &= save(out.filePath(QString("icons/hicolor-%1.png").arg(size)), art::iconPicture(size), "PNG");
+        ok &= save(out.filePath(QString("icons/hicolor-%1.png").arg(size)), iconPng(art::iconPicture(size)), "PNG");
     }
     return ok ? 0 : 1;
 }
