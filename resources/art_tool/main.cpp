@@ -20,8 +20,8 @@ bool save(const QString& path, const QByteArray& bytes) {
     return true;
 }
 
-bool save(const QString& path, const QImage& image, const char* format) {
-    if (!image.save(path, format)) {
+bool save(const QString& path, const QImage& image, const char* format, int quality = -1) {
+    if (!image.save(path, format, quality)) {
         std::fprintf(stderr, "tolp_art: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -58,6 +58,12 @@ QImage iconPng(const QImage& picture) {
     return argb.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
+// The window reads the icon's renderings up to this size at every start (resources::programIcon);
+// they are stored uncompressed (Qt's PNG writer at quality 100), as inflating them costs more
+// start-up time than reading the few extra kilobytes. The larger ones are for the icon theme.
+constexpr int largestWindowIcon = 64;
+constexpr int storedUncompressed = 100;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +87,8 @@ int main(int argc, char** argv) {
     }
     ok &= save(out.filePath("tolp.ico"), art::ico(art::iconImages()));
     for (int size : art::iconThemeSizes) {
-        ok &= save(out.filePath(QString("icons/hicolor-%1.png").arg(size)), iconPng(art::iconPicture(size)), "PNG");
+        ok &= save(out.filePath(QString("icons/hicolor-%1.png").arg(size)), iconPng(art::iconPicture(size)), "PNG",
+                   size <= largestWindowIcon ? storedUncompressed : -1);
     }
     return ok ? 0 : 1;
 }
