@@ -20,8 +20,8 @@ bool save(const QString& path, const QByteArray& bytes) {
     return true;
 }
 
-bool save(const QString& path, const QImage& image, const char* format) {
-    if (!image.save(path, format)) {
+bool save(const QString& path, const QImage& image, const char* format, int quality = -1) {
+    if (!image.save(path, format, quality)) {
         std::fprintf(stderr, "tolp_art: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -36,6 +36,33 @@ QImage cardBitmap(const QImage& picture) {
     opaque.setDotsPerMeterY(dotsPerMetre);
     return opaque;
 }
+
+// An icon rendering holds a few dozen colours at most, so it is written with its own exact
+// palette: for a palette image libpng leaves every row unfiltered, which the game decodes at
+// start-up far more cheaply than the predicted rows of a true-colour PNG. A rendering with
+// more than 256 colours stays true-colour.
+QImage iconPng(const QImage& picture) {
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QList<QRgb> palette;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (!palette.contains(row[x])) {
+                if (palette.size() == 256) {
+                    return argb;
+                }
+                palette << row[x];
+            }
+        }
+    }
+    return argb.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+// The window reads the icon's renderings up to this size at every start (resources::programIcon);
+// they are stored uncompressed (Qt's PNG writer at quality 100), as inflating them costs more
+// start-up time than reading the few extra kilobytes. The larger ones are for the icon theme.
+constexpr int largestWindowIcon = 64;
+constexpr int storedUncompressed = 100;
 
 }  // namespace
 
@@ -60,7 +87,8 @@ int main(int argc, char** argv) {
     }
     ok &= save(out.filePath("tolp.ico"), art::ico(art::iconImages()));
     for (int size : art::iconThemeSizes) {
-        ok &= save(out.filePath(QString("icons/hicolor-%1.png").arg(size)), art::iconPicture(size), "PNG");
+        ok &= save(out.filePath(QString("icons/hicolor-%1.png").arg(size)), iconPng(art::iconPicture(size)), "PNG",
+                   size <= largestWindowIcon ? storedUncompressed : -1);
     }
     return ok ? 0 : 1;
 }

@@ -222,6 +222,8 @@ TEST_F(ArtTool, IconHasTheCommittedImagesAndPalettes) {
 struct PngCase {
     int size;
     Tolerance tolerance;
+    // 3, a palette image, where the rendering has at most 256 colours; 6, RGBA, otherwise.
+    int colourType;
 };
 
 void PrintTo(const PngCase& c, std::ostream* os) { *os << c.size; }
@@ -240,18 +242,20 @@ TEST_P(IconPng, HasTheCommittedHeaderAndPixels) {
     EXPECT_EQ(got.mid(12, 4), QByteArray("IHDR"));
     EXPECT_EQ(got.mid(16, 8), want.mid(16, 8)) << name.toStdString() << ": width and height";
     EXPECT_EQ(got.mid(24, 8), want.mid(24, 8)) << name.toStdString() << ": width and height";
-    EXPECT_EQ(int(u8(got, 24)), 8) << name.toStdString() << ": 8 bits a channel";
-    EXPECT_EQ(int(u8(got, 25)), 6) << name.toStdString() << ": RGBA";
+    EXPECT_EQ(int(u8(got, 24)), 8) << name.toStdString() << ": 8 bits a channel or palette index";
+    EXPECT_EQ(int(u8(got, 25)), c.colourType) << name.toStdString() << ": palette or RGBA";
     EXPECT_EQ(int(u8(got, 28)), 0) << name.toStdString() << ": not interlaced";
     EXPECT_TRUE(samePixels(QImage(made(name), "PNG"), QImage(committed(name), "PNG"), c.tolerance))
         << name.toStdString();
 }
 
-// At 16 and 32 the PNGs are the .ico's 16-colour images; larger sizes are drawn antialiased.
+// At 16 and 32 the PNGs are the .ico's 16-colour images; larger sizes are drawn antialiased. The
+// sizes the window reads at start-up, up to 64, must stay palette images: their rows are then
+// stored unfiltered, which is cheaper to decode.
 INSTANTIATE_TEST_SUITE_P(Sizes, IconPng,
-                         testing::Values(PngCase{16, exact}, PngCase{32, exact}, PngCase{48, antialiased},
-                                         PngCase{64, antialiased}, PngCase{128, antialiased},
-                                         PngCase{256, antialiased}),
+                         testing::Values(PngCase{16, exact, 3}, PngCase{32, exact, 3}, PngCase{48, antialiased, 3},
+                                         PngCase{64, antialiased, 3}, PngCase{128, antialiased, 3},
+                                         PngCase{256, antialiased, 6}),
                          [](const testing::TestParamInfo<PngCase>& info) { return std::to_string(info.param.size); });
 
 TEST(ArtToolUsage, RefusesAMissingArgument) {
