@@ -1,9 +1,11 @@
 // The rows of the one summary table that bench/run.sh gathers from every benchmark program.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace benchTable {
 
@@ -27,5 +29,17 @@ inline std::string fixed(double value, int decimals) {
 inline std::string times(double ratio) { return fixed(ratio, 2) + "x"; }
 
 inline std::string verdict(bool met, std::string_view goal) { return std::string(goal) + (met ? ": met" : ": MISSED"); }
+
+// The median and range of a probe's repeated measurements (at least one).
+struct Summary {
+    double median, min, max;
+};
+
+inline Summary summarise(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    return {median, values.front(), values.back()};
+}
 
 }  // namespace benchTable

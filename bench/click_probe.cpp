@@ -109,12 +109,6 @@ std::vector<double> clickTimes(xSession::Session& session, const std::string& pr
     return times;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 std::string millis(double ms) { return benchTable::fixed(ms, 3) + " ms"; }
 
 
@@ -146,9 +140,9 @@ int probeMain(int argc, char** argv) {
         std::printf("click %2zu  %-4s %7.3f ms   floor %7.3f ms\n", i + 1, i % 2 == 0 ? "pick" : "deal", game[i],
                     floor[i]);
     }
-    const double floorMs = median(floor);
-    const double pickMs = median(picks);
-    const double dealMs = median(deals);
+    const double floorMs = benchTable::summarise(floor).median;
+    const double pickMs = benchTable::summarise(picks).median;
+    const double dealMs = benchTable::summarise(deals).median;
     const std::string against = "floor, picture hidden or shown: " + millis(floorMs);
     benchTable::row("pointer release to next paint, pick (card back clicked)", millis(pickMs), against,
                     benchTable::times(pickMs / floorMs), benchTable::verdict(pickMs / floorMs <= 1.20, "<= 1.20x"));

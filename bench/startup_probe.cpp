@@ -88,17 +88,6 @@ double instructionsToFirstFrame(xSession::Session& session, const std::string& p
     fail("no instruction total in " + profile);
 }
 
-struct Summary {
-    double median, min, max;
-};
-
-Summary summarise(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-    return {median, values.front(), values.back()};
-}
-
 std::string baseName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -157,19 +146,19 @@ static int probeMain(int argc, char** argv) {
     };
     std::printf("\n%-30s %-12s %9s %9s %9s\n", "measure", "program", "median", "min", "max");
     for (const auto& m : measures) {
-        Summary s[2];
+        benchTable::Summary s[2];
         for (int which = 0; which < 2; ++which) {
             std::vector<double> values;
             for (const auto& sample : samples[which]) {
                 values.push_back(sample.*m.field);
             }
-            s[which] = summarise(values);
+            s[which] = benchTable::summarise(values);
             std::printf("%-30s %-12s %9.1f %9.1f %9.1f  %s\n", m.title, names[which].c_str(), s[which].median,
                         s[which].min, s[which].max, m.unit);
         }
         const double ratio = s[0].median / s[1].median;
         std::printf("%-30s %-12s %9.2fx\n", m.title, "ratio", ratio);
-        const auto spread = [&](const Summary& x) {
+        const auto spread = [&](const benchTable::Summary& x) {
             return benchTable::fixed(x.median, 1) + " " + m.unit + " (" + benchTable::fixed(x.min, 1) + "-" +
                    benchTable::fixed(x.max, 1) + ")";
         };

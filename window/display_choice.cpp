@@ -161,17 +161,16 @@ int DisplayChoice::reportNoneOpened() const {
 }
 
 void DisplayChoice::watchOpening() {
-    if (watching_ || watcher != nullptr) {
+    if (watcher != nullptr) {
         return;
     }
-    watching_ = true;
     watcher = this;
     held = new std::vector<HeldMessage>;
     previousHandler = qInstallMessageHandler(holdOrReport);
 }
 
 void DisplayChoice::opened() {
-    if (!watching_) {
+    if (watcher != this) {
         return;
     }
     qInstallMessageHandler(previousHandler);
@@ -183,7 +182,6 @@ void DisplayChoice::opened() {
     delete held;
     held = nullptr;
     watcher = nullptr;
-    watching_ = false;
 }
 
 bool framesIgnoreMaximiseHint() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

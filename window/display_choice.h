@@ -20,8 +20,6 @@ public:
     DisplayChoice(const DisplayChoice&) = delete;
     DisplayChoice& operator=(const DisplayChoice&) = delete;
 
-    // The platforms Qt will try, in order, as QT_QPA_PLATFORM spells them ("xcb;wayland").
-    const QByteArray& platforms() const { return platforms_; }
     // False when there is nothing to try: no platform named and no display in the environment.
     bool anyToTry() const { return !platforms_.isEmpty(); }
 
@@ -43,7 +41,6 @@ private:
     QByteArray platforms_;
     // The X display Qt's X11 platform would open: -display's, or DISPLAY.
     QByteArray xDisplay_;
-    bool watching_ = false;
 };
 
 // True where the window's frame can offer maximise whatever the window asks: on Wayland, where

@@ -88,18 +88,18 @@ clean_environment() {
 }
 clean_environment
 
-# Starts a private Xvfb on a display number it picks itself (-displayfd) and sets DISPLAY.
+# shellcheck source=../private_xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../private_xvfb.sh"
+
+# Starts a private Xvfb and sets DISPLAY.
 start_xvfb() {
   step "start a private X server"
   need Xvfb xvfb
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$desk_tmp/display" \
-    >"$desk_tmp/xvfb.log" 2>&1 &
-  local pid=$!
-  keep "$pid"
-  has_display_number() { grep -q '^[0-9][0-9]*$' "$desk_tmp/display" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; }
-  wait_until 10 has_display_number || fail "Xvfb gave no display number within 10 s"
-  kill -0 "$pid" 2>/dev/null || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$desk_tmp/display")"
+  start_private_xvfb "$desk_tmp"
+  local started=$?
+  keep "$xvfb_pid"
+  [ "$started" -eq 0 ] || fail "$xvfb_error"
+  export DISPLAY=$xvfb_display
 }
 
 # start_weston [--xwayland]: a private weston on its headless backend, drawing in memory (pixman)
@@ -133,6 +133,13 @@ start_weston() {
 
 # weston's scene graph: every view on screen, with its place and its window's title.
 weston_scene() { timeout 5 weston-debug scene-graph 2>/dev/null; }
+# weston_view TITLE: "LEFT TOP RIGHT BOTTOM" of the top-level view weston shows for that title,
+# its frame or title bar included, in weston's coordinates.
+weston_view() {
+  weston_scene | awk -v want="top-level window '$1'" '
+    index($0, want) { found = 1; next }
+    found && /position:/ { gsub(/[(),>-]/, " "); print $2, $3, $4, $5; exit }'
+}
 
 # weston_shot NAME: a screenshot of weston's whole output into ARTIFACTS/NAME.png.
 weston_shot() {

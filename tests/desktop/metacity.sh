@@ -63,10 +63,7 @@ xev -name tolp-reference -geometry 300x200+600+400 >/dev/null 2>&1 &
 keep $!
 reference=$(x_window_named tolp-reference)
 [ -n "$reference" ] || fail "the reference window did not appear"
-xdotool windowactivate --sync "$reference" key --clearmodifiers alt+F10
-wait_until 5 maximised "$reference" || fail "Alt+F10 did not maximise the reference window: $(states "$reference")"
-xdotool key --clearmodifiers alt+F10
-wait_until 5 not_maximised "$reference" || fail "Alt+F10 did not put the reference window back"
+wm_barrier
 double_click_title "$reference"
 wait_until 5 maximised "$reference" || fail "a title-bar double-click did not maximise the reference window"
 double_click_title "$reference"

@@ -26,12 +26,8 @@ keep $!
 # Wayland only: the X server here is weston's screen, not the game's.
 launch_game -u DISPLAY WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_SESSION_TYPE=wayland
 
-# view: "LEFT TOP RIGHT BOTTOM" of the game's view, its title bar included, in weston's coordinates.
-view() {
-  weston_scene | awk -v want="top-level window '$title'" '
-    index($0, want) { found = 1; next }
-    found && /position:/ { gsub(/[(),>-]/, " "); print $2, $3, $4, $5; exit }'
-}
+# view: "LEFT TOP RIGHT BOTTOM" of the game's view, its title bar included.
+view() { weston_view "$title"; }
 step "find the game's window in weston"
 has_view() { [ -n "$(view)" ]; }
 wait_until 20 has_view || fail "weston shows no window titled '$title'"

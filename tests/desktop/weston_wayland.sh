@@ -45,7 +45,6 @@ step "the game still runs"
 kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
 
 step "ask for maximise, as the title bar's button does"
-: >"$desk_tmp/proto.log.mark"
 lines_before=$(wc -l <"$desk_tmp/proto.log")
 env WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_SESSION_TYPE=wayland timeout 30 "$MAXIMISE_PROBE" >"$desk_tmp/probe.log" 2>&1
 status=$?

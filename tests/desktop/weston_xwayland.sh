@@ -16,17 +16,10 @@ need weston-debug weston
 start_weston --xwayland
 ok "weston is up, with XWayland on $XWAYLAND_DISPLAY"
 
-# view_of TITLE: "LEFT TOP RIGHT BOTTOM" of the top-level view weston shows for that title.
-view_of() {
-  weston_scene | awk -v want="top-level window '$1'" '
-    index($0, want) { found = 1; next }
-    found && /position:/ { gsub(/[(),>-]/, " "); print $2, $3, $4, $5; exit }'
-}
-
 # buttons_of TITLE SHOT: the button spans of that window's frame in the screenshot.
 buttons_of() {
   local view
-  view=$(view_of "$1")
+  view=$(weston_view "$1")
   [ -n "$view" ] || fail "weston shows no window titled '$1'"
   # shellcheck disable=SC2086 # the view is four numbers
   "$FRAME_BUTTONS" "$ARTIFACTS/$2.png" $view | sed 's/^buttons *//'
@@ -52,7 +45,7 @@ step "a window without frame hints, for reference"
 DISPLAY=$XWAYLAND_DISPLAY xev -name tolp-reference -geometry 300x200 >/dev/null 2>&1 &
 reference_pid=$!
 keep "$reference_pid"
-has_view() { [ -n "$(view_of "$1")" ]; }
+has_view() { [ -n "$(weston_view "$1")" ]; }
 wait_until 20 has_view tolp-reference || fail "the reference window did not appear in weston"
 shot_buttons tolp-reference weston_xwayland_reference 2
 reference=("${buttons[@]}")
@@ -62,7 +55,7 @@ close=${reference[0]}
 maximise=${reference[1]}
 ok "weston frames a window without hints with close ($close) and maximise ($maximise) buttons"
 kill "$reference_pid"
-no_view() { [ -z "$(view_of "$1")" ]; }
+no_view() { [ -z "$(weston_view "$1")" ]; }
 wait_until 10 no_view tolp-reference || fail "the reference window stayed in weston after it ended"
 
 # As a GNOME or KDE session starts a program: both displays named, the session type set, no platform chosen.
@@ -79,7 +72,7 @@ icon=$(DISPLAY=$XWAYLAND_DISPLAY xprop -id "$window" -notype _NET_WM_ICON | head
 case "$icon" in *"Icon (32 x 32)"* | *"Icon (16 x 16)"* | *"Icon (64 x 64)"*) ;; *) fail "the window has no icon: $icon" ;; esac
 ok "title '$name' and an icon"
 
-has_view "$title" || wait_until 10 has_view "$title" || fail "weston shows no window titled '$title'"
+wait_until 10 has_view "$title" || fail "weston shows no window titled '$title'"
 shot_buttons "$title" weston_xwayland 1
 game=("${buttons[@]}")
 step "the game's frame has a close button and no maximise button"

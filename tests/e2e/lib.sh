@@ -69,21 +69,17 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-# Starts a private Xvfb; the server picks a free display number itself and reports it through
-# -displayfd once it accepts clients, so tests running side by side never share a display.
+# shellcheck source=../private_xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../private_xvfb.sh"
+
+# Starts a private Xvfb and the pixel probe, with nothing of the user's session let through.
 start_x() {
   step "start a private X server"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$e2e_tmp/display" \
-    >"$e2e_tmp/xvfb.log" 2>&1 &
-  e2e_xvfb_pid=$!
-  local tries=0
-  until grep -q '^[0-9][0-9]*$' "$e2e_tmp/display" 2>/dev/null; do
-    kill -0 "$e2e_xvfb_pid" 2>/dev/null || { cat "$e2e_tmp/xvfb.log" >&2; e2e_xvfb_pid=""; fail "Xvfb did not start"; }
-    tries=$((tries + 1))
-    [ "$tries" -gt 500 ] && fail "Xvfb gave no display number within 10 s"
-    sleep 0.02
-  done
-  export DISPLAY=":$(head -n1 "$e2e_tmp/display")"
+  start_private_xvfb "$e2e_tmp"
+  local started=$?
+  e2e_xvfb_pid=$xvfb_pid
+  [ "$started" -eq 0 ] || fail "$xvfb_error"
+  export DISPLAY=$xvfb_display
   # Nothing of the user's own session may reach the game: no theme, no scaling, no other platform.
   unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_STYLE_OVERRIDE
   export QT_QPA_PLATFORM=xcb

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every tracked C++ file is formatted as clang-format writes it; names each one that is not.
-# usage: clang_format.sh SOURCE_DIR CLANG_FORMAT [FILE...]
-# The files are the ones git tracks; outside a git checkout, the FILEs given (relative to SOURCE_DIR).
+# usage: clang_format.sh SOURCE_DIR CLANG_FORMAT
+# The files are the ones git tracks; outside a git checkout, those found in the source folders.
 set -uo pipefail
 source_dir=$1 clang_format=$2
-shift 2
 cd "$source_dir" || exit 1
 
 files=()
@@ -12,7 +11,7 @@ if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
   mapfile -d '' -t files < <(git ls-files -z -- '*.cpp' '*.h')
   from="tracked by git"
 else
-  files=("$@")
+  mapfile -d '' -t files < <(find rules window resources tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
   from="found in the source folders (no git checkout)"
 fi
 [ ${#files[@]} -gt 0 ] || { echo "FAIL: no C++ files to check" >&2; exit 1; }

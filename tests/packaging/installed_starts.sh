@@ -6,6 +6,8 @@
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/deb_common.sh"
+# shellcheck source=../private_xvfb.sh
+. "$here/../private_xvfb.sh"
 open_deb "$1"
 app_id=$2 version=$3 games_dir=$4
 
@@ -34,16 +36,8 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop" | head -n 1)
 IFS=. read -r major minor _ revision <<<"$version"
 title="The Davivev Game v. $major.$minor.$revision"
 
-# -displayfd makes the server pick a display number nobody uses and write it once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number within 10 s"
-display=:$(head -n 1 "$work/display")
+start_private_xvfb "$work" || fail "$xvfb_error"
+display=$xvfb_display
 mkdir -m 700 "$work/runtime"
 
 # start_and_exit SESSION_TYPE [VAR=VALUE...]: one run of the installed game in the given session.

@@ -73,11 +73,14 @@ else
   echo "FAIL the two packages differ:" >&2
   echo "  $deb_a" >&2
   echo "  $deb_b" >&2
-  # The ar members (debian-binary, control.tar.*, data.tar.*) and their headers.
+  # Each side taken apart: its ar members (debian-binary, control.tar.*, data.tar.*) with their
+  # headers, its files and its control files.
   for side in a b; do
     deb_var=deb_$side
     mkdir -p "$work/ar-$side"
     (cd "$work/ar-$side" && ar x "${!deb_var}" && ar tv "${!deb_var}" >../ar-$side.list)
+    dpkg-deb -x "${!deb_var}" "$work/files-$side"
+    dpkg-deb -e "${!deb_var}" "$work/control-$side"
   done
   diff -u "$work/ar-a.list" "$work/ar-b.list" | sed 's/^/  ar: /' >&2
   for member in "$work"/ar-a/*; do
@@ -86,11 +89,6 @@ else
   done
   # The entries of the data archive: names, order, owners, modes and times.
   diff -u <(dpkg-deb --contents "$deb_a") <(dpkg-deb --contents "$deb_b") | sed 's/^/  entries: /' >&2
-  for side in a b; do
-    deb_var=deb_$side
-    dpkg-deb -x "${!deb_var}" "$work/files-$side"
-    dpkg-deb -e "${!deb_var}" "$work/control-$side"
-  done
   (cd "$work/files-a" && find . -type f) | sort | while read -r f; do
     cmp -s "$work/files-a/$f" "$work/files-b/$f" || echo "  differs: ${f#.}" >&2
   done
@@ -101,10 +99,14 @@ else
   exit 1
 fi
 
+# stamps_of DEB: the distinct times of the package's entries; minute_of EPOCH: the same form.
+stamps_of() { TZ=UTC dpkg-deb --contents "$1" | awk '{print $4" "$5}' | sort -u; }
+minute_of() { TZ=UTC date -d "@$1" '+%Y-%m-%d %H:%M'; }
+
 # Outside git the time stamps come from the newest changelog entry.
 expected=$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Timestamp)
-stamps=$(TZ=UTC dpkg-deb --contents "$deb_a" | awk '{print $4" "$5}' | sort -u)
-want=$(TZ=UTC date -d "@$expected" '+%Y-%m-%d %H:%M')
+stamps=$(stamps_of "$deb_a")
+want=$(minute_of "$expected")
 [ "$stamps" = "$want" ] || fail "the copies' package has time stamps $stamps, not the changelog's $want"
 echo "ok   outside git every entry carries the changelog's time, $want"
 
@@ -114,8 +116,8 @@ if [ -n "$fixture_dir" ] && git -C "$source_dir" rev-parse --show-toplevel >/dev
   source_date=${callers_source_date:-$(git -C "$source_dir" log -1 --format=%ct)}
   what=${callers_source_date:+"the SOURCE_DATE_EPOCH set by the caller"}
   what=${what:-"the last commit's time"}
-  want=$(TZ=UTC date -d "@$source_date" '+%Y-%m-%d %H:%M')
-  stamps=$(TZ=UTC dpkg-deb --contents "$fixture_deb" | awk '{print $4" "$5}' | sort -u)
+  want=$(minute_of "$source_date")
+  stamps=$(stamps_of "$fixture_deb")
   [ "$stamps" = "$want" ] || fail "$(basename "$fixture_deb") has time stamps $stamps, not $what, $want"
   echo "ok   in git every entry of the tests' package carries $what, $want"
 fi
