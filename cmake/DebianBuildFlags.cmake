@@ -5,17 +5,6 @@
 # and /etc/dpkg/buildflags.conf are honoured, as in a package build.
 find_program(TOLP_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
 
-# tolp_dpkg_has_feature(OUT FEATURE): whether this dpkg-buildflags knows the hardening FEATURE.
-function(tolp_dpkg_has_feature out feature)
-  execute_process(COMMAND ${TOLP_DPKG_BUILDFLAGS} --query-features hardening
-    OUTPUT_VARIABLE features RESULT_VARIABLE status)
-  if(status EQUAL 0 AND features MATCHES "Feature: ${feature}\n")
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
-  endif()
-endfunction()
-
 # What the package's maintainer adds goes through dpkg-buildflags' own DEB_*_MAINT_APPEND, as a
 # debian/rules would set it:
 # - dpkg 1.22 added two hardening features to +all on amd64, "stackclash" (-fstack-clash-protection)
@@ -25,12 +14,16 @@ endfunction()
 #   at run time; at Debian's level 2 the compiler finds no call in the game whose size it knows.
 set(tolp_maint_cxxflags)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  tolp_dpkg_has_feature(tolp_has_stackclash stackclash)
-  tolp_dpkg_has_feature(tolp_has_branch branch)
-  if(NOT tolp_has_stackclash)
+  # The hardening features this dpkg-buildflags knows, one "Feature: NAME" line each.
+  execute_process(COMMAND ${TOLP_DPKG_BUILDFLAGS} --query-features hardening
+    OUTPUT_VARIABLE tolp_hardening_features RESULT_VARIABLE tolp_query_status)
+  if(NOT tolp_query_status EQUAL 0)
+    set(tolp_hardening_features "")
+  endif()
+  if(NOT tolp_hardening_features MATCHES "Feature: stackclash\n")
     string(APPEND tolp_maint_cxxflags " -fstack-clash-protection")
   endif()
-  if(NOT tolp_has_branch)
+  if(NOT tolp_hardening_features MATCHES "Feature: branch\n")
     string(APPEND tolp_maint_cxxflags " -fcf-protection")
   endif()
 endif()

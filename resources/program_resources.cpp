@@ -7,7 +7,6 @@
 #include <QtEndian>
 
 #include <cstdint>
-#include <cstring>
 
 #include "version_record.h"
 
@@ -78,9 +77,7 @@ QImage decodeBitmap(const QByteArray& bytes) {
         // pixel is read byte by byte, so no read goes past the row.
         const int last = width - 1;
         for (int x = 0; x < last; ++x, in += 3) {
-            uint32_t word;
-            std::memcpy(&word, in, sizeof word);
-            out[x] = qFromLittleEndian(word) | 0xFF000000u;
+            out[x] = qFromLittleEndian<quint32>(in) | 0xFF000000u;
         }
         out[last] = qRgb(in[2], in[1], in[0]);
     }

@@ -20,8 +20,7 @@ void put32(QByteArray& out, uint32_t v) {
     }
 }
 
-void putInfoHeader(QByteArray& out, int width, int height, int bitsPerPixel, uint32_t imageSize, int32_t pixelsPerMetre,
-                   uint32_t coloursUsed) {
+void putInfoHeader(QByteArray& out, int width, int height, int bitsPerPixel, uint32_t imageSize) {
     put32(out, 40);
     put32(out, uint32_t(width));
     put32(out, uint32_t(height));
@@ -29,9 +28,9 @@ void putInfoHeader(QByteArray& out, int width, int height, int bitsPerPixel, uin
     put16(out, uint16_t(bitsPerPixel));
     put32(out, 0);  // BI_RGB
     put32(out, imageSize);
-    put32(out, uint32_t(pixelsPerMetre));
-    put32(out, uint32_t(pixelsPerMetre));
-    put32(out, coloursUsed);
+    put32(out, 0);  // pixels a metre, across and down: not given
+    put32(out, 0);
+    put32(out, 0);  // colours used: all that the bit depth allows
     put32(out, 0);
 }
 
@@ -47,7 +46,7 @@ QByteArray ico(const std::vector<IcoImage>& images) {
         const int andStride = rowBytes(n, 1);
         QByteArray body;
         // The height counts the colour rows and the mask rows together, as .ico images do.
-        putInfoHeader(body, n, 2 * n, im.bitsPerPixel, uint32_t((xorStride + andStride) * n), 0, 0);
+        putInfoHeader(body, n, 2 * n, im.bitsPerPixel, uint32_t((xorStride + andStride) * n));
         for (QRgb c : im.palette) {
             body.append(char(qBlue(c)));
             body.append(char(qGreen(c)));

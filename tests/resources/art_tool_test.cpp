@@ -237,11 +237,11 @@ TEST_P(IconPng, HasTheCommittedHeaderAndPixels) {
     const QByteArray want = contents(committed(name));
     ASSERT_GE(want.size(), 33) << "committed " << name.toStdString();
     ASSERT_GE(got.size(), 33) << name.toStdString();
-    // The signature, then IHDR: width, height (big-endian), bit depth, colour type, interlace.
+    // The signature, then IHDR's thirteen bytes: width, height (big-endian), bit depth, colour type,
+    // compression, filter and interlace.
     EXPECT_EQ(got.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(got.mid(12, 4), QByteArray("IHDR"));
-    EXPECT_EQ(got.mid(16, 8), want.mid(16, 8)) << name.toStdString() << ": width and height";
-    EXPECT_EQ(got.mid(24, 8), want.mid(24, 8)) << name.toStdString() << ": width and height";
+    EXPECT_EQ(got.mid(16, 13), want.mid(16, 13)) << name.toStdString() << ": IHDR fields";
     EXPECT_EQ(int(u8(got, 24)), 8) << name.toStdString() << ": 8 bits a channel or palette index";
     EXPECT_EQ(int(u8(got, 25)), c.colourType) << name.toStdString() << ": palette or RGBA";
     EXPECT_EQ(int(u8(got, 28)), 0) << name.toStdString() << ": not interlaced";

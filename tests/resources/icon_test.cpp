@@ -120,14 +120,19 @@ struct SameImageCase {
 
 class ThemeIconMatchesIco : public testing::TestWithParam<SameImageCase> {};
 
+// Image `index` of the embedded .ico as 32-bit ARGB, or a null image when it has no such image.
+QImage icoImage(int index) {
+    QImageReader reader(":/tolp/tolp.ico", "ico");
+    return reader.jumpToImage(index) ? reader.read().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
 TEST_P(ThemeIconMatchesIco, PixelForPixel) {
     // The small theme icons are the 16-colour .ico images themselves, so they must agree exactly.
     const SameImageCase& c = GetParam();
     const QImage png = QImage(QString(TOLP_COMMITTED_ART "/icons/hicolor-%1.png").arg(c.size), "png")
                            .convertToFormat(QImage::Format_ARGB32);
-    QImageReader reader(":/tolp/tolp.ico", "ico");
-    ASSERT_TRUE(reader.jumpToImage(c.icoIndex));
-    const QImage ico = reader.read().convertToFormat(QImage::Format_ARGB32);
+    const QImage ico = icoImage(c.icoIndex);
+    ASSERT_FALSE(ico.isNull());
     ASSERT_EQ(png.size(), ico.size());
     int wrong = 0;
     for (int y = 0; y < c.size; ++y) {
@@ -159,9 +164,8 @@ TEST(ProgramIcon, CarriesEveryWindowIconSize) {
 // the 16-colour image, which a desktop shows in preference to the 2-colour one.
 TEST_P(ThemeIconMatchesIco, IsTheWindowIconsImage) {
     const SameImageCase& c = GetParam();
-    QImageReader reader(":/tolp/tolp.ico", "ico");
-    ASSERT_TRUE(reader.jumpToImage(c.icoIndex));
-    const QImage ico = reader.read().convertToFormat(QImage::Format_ARGB32);
+    const QImage ico = icoImage(c.icoIndex);
+    ASSERT_FALSE(ico.isNull());
     const QImage shown =
         resources::programIcon().pixmap(QSize(c.size, c.size)).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(shown.size(), ico.size());

@@ -81,5 +81,5 @@ void Form1FrameGuardTest::anInsistingCompositorWins() {
     QVERIFY(window.form.windowState() & Qt::WindowMaximized);
 }
 
-QTEST_MAIN(Form1FrameGuardTest)
+TOLP_FORM_TEST_MAIN(Form1FrameGuardTest)
 #include "form1_frame_guard_test.moc"
