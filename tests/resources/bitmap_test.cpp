@@ -72,6 +72,20 @@ TEST_P(CardBitmap, DecodesPixelForPixelAtItsLogicalSize) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The program decodes the bitmaps itself, for speed; Qt's own reader of the committed file is the
+// judge of what the pixels are.
+TEST_P(CardBitmap, DecodesAsQtReadsTheCommittedFile) {
+    const BitmapCase& c = GetParam();
+    const QString committed = QStringLiteral(TOLP_COMMITTED_ART "/") + QString::fromLatin1(c.path).section('/', -1);
+    QImage qts(committed, "BMP");
+    ASSERT_FALSE(qts.isNull()) << committed.toStdString();
+    EXPECT_EQ(contents(c.path), contents(committed)) << "the embedded bitmap is the committed one";
+    const QImage decoded = resources::cardBitmap(c.number, c.ratio).toImage().convertToFormat(QImage::Format_RGB32);
+    qts = qts.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(decoded.size(), qts.size());
+    EXPECT_TRUE(decoded == qts);
+}
+
 TEST_P(CardBitmap, IsLoadedAfreshEachTime) {
     const BitmapCase& c = GetParam();
     const QPixmap first = resources::cardBitmap(c.number, c.ratio);

@@ -55,6 +55,8 @@ private slots:
     void cardsAreDrawnAtFullResolution_data();
     void cardsAreDrawnAtFullResolution();
     void fractionalScalesFilterTheArt();
+    void cardPanelIsQFramesOwn_data();
+    void cardPanelIsQFramesOwn();
 
 private:
     bool wholeScale() const { return scale_ == std::round(scale_); }
@@ -254,6 +256,53 @@ void Form1ScaleTest::fractionalScalesFilterTheArt() {
     } else {
         QVERIFY2(extreme < 220, qPrintable(QStringLiteral("a pixel %1 from mid grey, of 255").arg(extreme)));
     }
+}
+
+void Form1ScaleTest::cardPanelIsQFramesOwn_data() {
+    QTest::addColumn<int>("picture");
+    QTest::newRow("back of card 1") << 1;
+    QTest::newRow("back of card 4") << 4;
+    QTest::newRow("face of card 2, uncovered") << 6;
+}
+
+// The card fills its sunken panel itself at whole scales, for speed; a plain QLabel framed the same
+// way round the same bitmap is Qt's own drawing of it, and every pixel must match. At fractional
+// scales the card filters its bitmap where QLabel does not, so there only the pixels clear of the
+// bitmap's edges are held to Qt's: the panel and the strip of table inside it.
+void Form1ScaleTest::cardPanelIsQFramesOwn() {
+    QFETCH(int, picture);
+    PictureBox* box = card(*form_, picture);
+    if (picture > 4) {
+        clickAt(*form_, card(*form_, picture - 4));
+        QVERIFY(card(*form_, picture - 4)->isHidden());
+    }
+    // Hidden beside the card, so it takes the very palette the card inherits.
+    QLabel reference(box->parentWidget());
+    reference.setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    reference.setLineWidth(PictureBox::borderWidth);
+    reference.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    reference.setPixmap(box->pixmap());
+    reference.resize(box->size());
+
+    const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage qts = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.size(), (QSizeF(104, 154) * scale_).toSize());
+    QCOMPARE(qts.size(), drawn.size());
+    const QRect bitmap = devicePixels(QRect(2, 2, 100, 150), scale_);
+    const QRect filtered = wholeScale() ? QRect() : bitmap.adjusted(-1, -1, 1, 1);
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (!filtered.contains(x, y) && drawn.pixel(x, y) != qts.pixel(x, y)) {
+                first = differing++ == 0 ? QPoint(x, y) : first;
+            }
+        }
+    }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ from QFrame's, the first at %2,%3")
+                                            .arg(differing)
+                                            .arg(first.x())
+                                            .arg(first.y())));
 }
 
 TOLP_FORM_TEST_MAIN(Form1ScaleTest)
