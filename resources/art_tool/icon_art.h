@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "image_files.h"
+#include "ico_file.h"
 
 namespace art {
 

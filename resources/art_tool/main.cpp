@@ -7,7 +7,7 @@
 
 #include "card_art.h"
 #include "icon_art.h"
-#include "image_files.h"
+#include "ico_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Writes the .ico by hand: Qt's icon writer stores every image as 32-bit colour with alpha, and the
 // icon must hold 1-bit and 4-bit palette images. The bitmaps and PNGs go through Qt's own writers.
-#include "image_files.h"
+#include "ico_file.h"
 
 #include <cstdint>
 #include <vector>
