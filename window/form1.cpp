@@ -11,8 +11,8 @@
 
 #include "accessibility.h"
 #include "auto_size_label.h"
+#include "first_character_menu.h"
 #include "line_control.h"
-#include "menu.h"
 #include "picture_box.h"
 #include "program_resources.h"
 #include "rules.h"
@@ -28,8 +28,6 @@ QColor fromColour(tolp::Colour colour) {
 }
 
 constexpr tolp::Colour navy = 0x00800000;
-constexpr tolp::Colour blue = 0x00FF0000;
-constexpr tolp::Colour red = 0x000000FF;
 constexpr tolp::Colour orange = 0x000080FF;
 constexpr tolp::Colour lightGrey = 0x00C0C0C0;
 
@@ -147,10 +145,12 @@ void Form1::buildLabels() {
     // A screen reader hears the counter with what it counts; the other labels go by their text.
     Label2->setAccessibleName(winsName(0));
     Label3->setAccessibleName(lossesName(0));
-    setTextColour(label6, fromColour(red));
+    // The status line opens in the red of "Dont Play Yet"; the goal and the instructions share the
+    // blue of "Play Now".
+    setTextColour(label6, fromColour(tolp::statusRed));
     setTextColour(Label4, fromColour(navy));
-    setTextColour(Label5, fromColour(blue));
-    setTextColour(Label1, fromColour(blue));
+    setTextColour(Label5, fromColour(tolp::statusBlue));
+    setTextColour(Label1, fromColour(tolp::statusBlue));
 }
 
 void Form1::buildFramesAndButtons() {
@@ -205,7 +205,7 @@ void Form1::buildArrow() {
 
 void Form1::buildMenus() {
     auto addMenuTitle = [this](const QString& title) {
-        auto* menu = new Menu(title, this);
+        auto* menu = new FirstCharacterMenu(title, this);
         menuBar()->addMenu(menu);
         return menu;
     };

@@ -1,5 +1,5 @@
 // Typing an entry's first character chooses it when it has no access key.
-#include "menu.h"
+#include "first_character_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-Menu::Menu(const QString& title, QWidget* parent) : QMenu(title, parent) {
+FirstCharacterMenu::FirstCharacterMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (qobject_cast<QMenuBar*>(now) != nullptr) {
             focusBeforeMenuBar_ = old;
@@ -18,7 +18,7 @@ Menu::Menu(const QString& title, QWidget* parent) : QMenu(title, parent) {
     });
 }
 
-void Menu::choose(QAction* entry) {
+void FirstCharacterMenu::choose(QAction* entry) {
     // Closed first, so that the entry's handler runs with no menu open, as after a click on it.
     close();
     if (qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr && focusBeforeMenuBar_ != nullptr) {
@@ -27,7 +27,7 @@ void Menu::choose(QAction* entry) {
     entry->trigger();
 }
 
-void Menu::keyPressEvent(QKeyEvent* event) {
+void FirstCharacterMenu::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     const bool plainKey = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
     if (!plainKey || typed.size() != 1 || !typed.at(0).isPrint() || typed.at(0).isSpace()) {
