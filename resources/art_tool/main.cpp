@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "card_art.h"
-#include "icon_art.h"
 #include "ico_file.h"
+#include "icon_art.h"
 
 namespace {
 
