@@ -88,8 +88,8 @@ clean_environment() {
 }
 clean_environment
 
-# shellcheck source=../private_xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../private_xvfb.sh"
+# shellcheck source=../support/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
 # Starts a private Xvfb and sets DISPLAY.
 start_xvfb() {

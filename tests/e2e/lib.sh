@@ -69,8 +69,8 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-# shellcheck source=../private_xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../private_xvfb.sh"
+# shellcheck source=../support/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
 # Starts a private Xvfb and the pixel probe, with nothing of the user's session let through.
 start_x() {

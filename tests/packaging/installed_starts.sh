@@ -6,8 +6,8 @@
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/deb_common.sh"
-# shellcheck source=../private_xvfb.sh
-. "$here/../private_xvfb.sh"
+# shellcheck source=../support/xvfb.sh
+. "$here/../support/xvfb.sh"
 open_deb "$1"
 app_id=$2 version=$3 games_dir=$4
 
