@@ -9,37 +9,16 @@
 #include <string>
 
 #include "bench_table.h"
+#include "displays.h"
 #include "gbench_support.h"
+#include "pick_card.h"
+#include "random_sources.h"
 #include "rules.h"
 
 namespace {
 
-// The rules' own cost, with nothing shown: every operation is an empty out-of-line call, as cheap
-// as a display can be while the rules still make each call.
-class NullDisplay final : public tolp::Display {
-public:
-    void showStatus(std::string_view, tolp::Colour) override {}
-    void showBack(int, bool) override {}
-    void showFace(int, int) override {}
-    void showWins(std::uint64_t) override {}
-    void showLosses(std::uint64_t) override {}
-    void checkRatio(int) override {}
-};
-
-// Passes draws through from the program's own source and counts them.
-class CountingSource final : public tolp::RandomSource {
-public:
-    explicit CountingSource(tolp::RandomSource& inner) : inner_(inner) {}
-    float next() override {
-        ++count_;
-        return inner_.next();
-    }
-    std::uint64_t count() const { return count_; }
-
-private:
-    tolp::RandomSource& inner_;
-    std::uint64_t count_ = 0;
-};
+using tolp::testing::CountingSource;
+using tolp::testing::NullDisplay;
 
 // One benchmark iteration deals this many rounds (or makes the matching number of draws), so the
 // two sides of the comparison do the same whole number of draws on average.
@@ -135,7 +114,7 @@ void pick(benchmark::State& state) {
     int card = 1;
     for (auto _ : state) {
         round.roundOver = 0;
-        tolp::pickCard(round, display, card);
+        tolp::testing::pickCard(round, display, card);
         card = card % tolp::cardCount + 1;
         benchmark::DoNotOptimize(round.wins);
     }

@@ -19,21 +19,9 @@
 
 #include "accessibility.h"
 #include "form1.h"
-#include "random_source.h"
+#include "random_sources.h"
 
 namespace {
-
-// Cards 1, 3, 2, 4 round and round: any three draws in a row differ, so every deal is the same.
-class CyclingSource final : public tolp::RandomSource {
-public:
-    float next() override {
-        static constexpr float cards[] = {0.1f, 0.6f, 0.35f, 0.85f};
-        return cards[draws_++ % 4];
-    }
-
-private:
-    unsigned draws_ = 0;
-};
 
 void settle(Form1& form) {
     while (form.windowHandle() == nullptr || !form.windowHandle()->isExposed()) {
@@ -60,7 +48,7 @@ void playRounds(Form1& form, int count, void (Form1::*pick)()) {
 
 int save(const QString& dir) {
     QDir().mkpath(dir);
-    CyclingSource random;
+    tolp::testing::CyclingSource random;
     Form1 form(random);
     form.show();
     // Each step is what a player does; the picture after it is saved under the step's name.

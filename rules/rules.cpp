@@ -72,12 +72,6 @@ bool takeCard(tolpMod::RoundState& state, Display& display, int card) {
     return true;
 }
 
-void pickCard(tolpMod::RoundState& state, Display& display, int card) {
-    if (takeCard(state, display, card)) {
-        play2(state, display);
-    }
-}
-
 void play2(tolpMod::RoundState& state, Display& display) {
     if (state.roundOver != 0) {
         return;

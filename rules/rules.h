@@ -18,9 +18,6 @@ void play(tolpMod::RoundState& state, Display& display, RandomSource& random);
 // play2 is to score the pick; a window's handler calls its own play2 then.
 bool takeCard(tolpMod::RoundState& state, Display& display, int card);
 
-// A whole click on the back of card 1..4, once per round: takeCard, then play2.
-void pickCard(tolpMod::RoundState& state, Display& display, int card);
-
 // Scores state.pick against the slots in play.
 void play2(tolpMod::RoundState& state, Display& display);
 

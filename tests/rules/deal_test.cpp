@@ -13,9 +13,12 @@
 #include <ostream>
 #include <vector>
 
-#include "doubles.h"
+#include "displays.h"
+#include "random_sources.h"
 #include "rules.h"
 
+using tolp::testing::CountingSource;
+using tolp::testing::FacesOnlyDisplay;
 using tolp::testing::RecordingDisplay;
 using tolp::testing::ScriptedRandomSource;
 
@@ -171,35 +174,11 @@ std::uint32_t sweepSeed() {
     return text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0)) : defaultSweepSeed;
 }
 
-// Counts draws on the way through to the program's own source.
-class CountingSource final : public tolp::RandomSource {
-public:
-    explicit CountingSource(std::uint32_t seed) : inner(seed) {}
-    float next() override {
-        ++draws;
-        return inner.next();
-    }
-    tolp::SystemRandomSource inner;
-    std::uint64_t draws = 0;
-};
-
 // Chi-square critical values at p = 1e-6, so the sweep never fails by chance but a skewed draw
 // (say one that gives 0 a fifth of the time) fails by orders of magnitude.
 double criticalChiSquare(std::size_t degreesOfFreedom) {
     return degreesOfFreedom == 3 ? 30.66 : degreesOfFreedom == 5 ? 35.89 : 0.0;
 }
-
-// Keeps only the faces, so a million deals stay quick even under the sanitizers.
-class FacesOnlyDisplay final : public tolp::Display {
-public:
-    std::array<int, 5> faces{};
-    void showStatus(std::string_view, tolp::Colour) override {}
-    void showBack(int, bool) override {}
-    void showFace(int card, int image) override { faces[static_cast<std::size_t>(card)] = image; }
-    void showWins(std::uint64_t) override {}
-    void showLosses(std::uint64_t) override {}
-    void checkRatio(int) override {}
-};
 
 class Sweep : public ::testing::TestWithParam<int> {};
 
@@ -211,14 +190,15 @@ TEST_P(Sweep, EveryDealHidesRatioLeavesAndEachCardSetIsEquallyLikely) {
     tolpMod::RoundState state;
     state.ratio = ratio;
     FacesOnlyDisplay display;
-    CountingSource random(seed);
+    tolp::SystemRandomSource seeded(seed);
+    CountingSource random(seeded);
     std::map<unsigned, std::uint64_t> leafSets;  // bit mask of leaf cards -> deals
     std::uint64_t longestDeal = 0;
 
     for (int i = 0; i < deals; ++i) {
-        const std::uint64_t before = random.draws;
+        const std::uint64_t before = random.count();
         tolp::play(state, display, random);
-        longestDeal = std::max(longestDeal, random.draws - before);
+        longestDeal = std::max(longestDeal, random.count() - before);
 
         unsigned mask = 0;
         for (int card = 1; card <= 4; ++card) {
@@ -239,7 +219,7 @@ TEST_P(Sweep, EveryDealHidesRatioLeavesAndEachCardSetIsEquallyLikely) {
     for (const auto& [mask, count] : leafSets) {
         chiSquare += (static_cast<double>(count) - expected) * (static_cast<double>(count) - expected) / expected;
     }
-    const double average = static_cast<double>(random.draws) / deals;
+    const double average = static_cast<double>(random.count()) / deals;
     std::cout << "seed " << seed << ", ratio " << ratio << ": " << deals << " deals, chi-square " << chiSquare
               << " over " << categories << " leaf sets (limit " << criticalChiSquare(categories - 1) << "), " << average
               << " draws a deal on average, longest deal " << longestDeal << " draws\n";

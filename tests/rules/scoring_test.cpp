@@ -3,10 +3,14 @@
 
 #include <limits>
 #include <ostream>
+#include <tuple>
 
-#include "doubles.h"
+#include "displays.h"
+#include "pick_card.h"
+#include "random_sources.h"
 #include "rules.h"
 
+using tolp::testing::pickCard;
 using tolp::testing::RecordingDisplay;
 using tolp::testing::ScriptedRandomSource;
 
@@ -38,7 +42,7 @@ TEST_P(Pick, ScoresAgainstTheSlotsInPlayOnly) {
     tolpMod::RoundState state = openRound(c.ratio, c.leaf1, c.leaf2, c.leaf3);
     RecordingDisplay display;
 
-    tolp::pickCard(state, display, c.card);
+    pickCard(state, display, c.card);
 
     const std::string counter = c.wins ? "showWins(1)" : "showLosses(1)";
     EXPECT_EQ(display.calls, (std::vector<std::string>{"showBack(" + std::to_string(c.card) + ", hidden)", counter}));
@@ -64,10 +68,10 @@ TEST(Pick, IsScoredOncePerRoundAndASecondBackIsIgnored) {
     tolpMod::RoundState state = openRound(1, 2, 0, 1);
     RecordingDisplay display;
 
-    tolp::pickCard(state, display, 4);
+    pickCard(state, display, 4);
     display.calls.clear();
-    tolp::pickCard(state, display, 2);  // the leaf, but too late
-    tolp::play2(state, display);        // scoring again on its own changes nothing either
+    pickCard(state, display, 2);  // the leaf, but too late
+    tolp::play2(state, display);  // scoring again on its own changes nothing either
 
     EXPECT_TRUE(display.calls.empty());
     EXPECT_EQ(state.pick, 4);
@@ -105,7 +109,7 @@ TEST(Pick, DealtCardsMatchTheScore) {
             RecordingDisplay display;
             ScriptedRandomSource random{0.6f, 0.1f, 0.9f};  // slots 3, 1, 4
             tolp::play(state, display, random);
-            tolp::pickCard(state, display, card);
+            pickCard(state, display, card);
             const bool leafUncovered = display.faces[static_cast<std::size_t>(card)] == tolp::leafFace;
             EXPECT_EQ(state.wins == 1, leafUncovered) << "ratio " << ratio << " card " << card;
             EXPECT_FALSE(display.backShown[static_cast<std::size_t>(card)]);
@@ -119,32 +123,38 @@ struct CounterCase {
     friend void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.before; }
 };
 
-class Counters : public ::testing::TestWithParam<CounterCase> {};
+// A pick in openRound(1, 1, 0, 2): card 1 holds the leaf and wins, card 4 loses.
+struct Outcome {
+    const char* name;
+    int card;
+    const char* call;
+    std::uint64_t tolpMod::RoundState::*counter;
+    friend void PrintTo(const Outcome& o, std::ostream* os) { *os << o.name; }
+};
+
+const Outcome outcomes[] = {
+    {"win", 1, "showWins(", &tolpMod::RoundState::wins},
+    {"loss", 4, "showLosses(", &tolpMod::RoundState::losses},
+};
+
+class Counters : public ::testing::TestWithParam<std::tuple<CounterCase, Outcome>> {};
 
 TEST_P(Counters, GoOnPastSixteenAndThirtyTwoBits) {
-    const CounterCase& c = GetParam();
-    {
-        tolpMod::RoundState state = openRound(1, 1, 0, 2);
-        state.wins = c.before;
-        RecordingDisplay display;
-        tolp::pickCard(state, display, 1);
-        EXPECT_EQ(display.calls.back(), std::string("showWins(") + c.shown + ")");
-        EXPECT_EQ(state.wins, c.before + 1);
-    }
-    {
-        tolpMod::RoundState state = openRound(1, 1, 0, 2);
-        state.losses = c.before;
-        RecordingDisplay display;
-        tolp::pickCard(state, display, 4);
-        EXPECT_EQ(display.calls.back(), std::string("showLosses(") + c.shown + ")");
-        EXPECT_EQ(state.losses, c.before + 1);
-    }
+    const auto& [c, outcome] = GetParam();
+    tolpMod::RoundState state = openRound(1, 1, 0, 2);
+    state.*outcome.counter = c.before;
+    RecordingDisplay display;
+    pickCard(state, display, outcome.card);
+    EXPECT_EQ(display.calls.back(), std::string(outcome.call) + c.shown + ")");
+    EXPECT_EQ(state.*outcome.counter, c.before + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, Counters,
-                         ::testing::Values(CounterCase{0, "1"}, CounterCase{9, "10"}, CounterCase{124, "125"},
-                                           CounterCase{65'535, "65536"},
-                                           CounterCase{std::numeric_limits<std::uint32_t>::max(), "4294967296"}));
+                         ::testing::Combine(::testing::Values(CounterCase{0, "1"}, CounterCase{9, "10"},
+                                                              CounterCase{124, "125"}, CounterCase{65'535, "65536"},
+                                                              CounterCase{std::numeric_limits<std::uint32_t>::max(),
+                                                                          "4294967296"}),
+                                            ::testing::ValuesIn(outcomes)));
 
 class RatioChoice : public ::testing::TestWithParam<int> {};
 
@@ -152,7 +162,7 @@ TEST_P(RatioChoice, ChecksTheEntryDealsAndThenClearsTheScore) {
     const int ratio = GetParam();
     tolpMod::RoundState state = openRound(1, 2, 0, 1);
     RecordingDisplay display;
-    tolp::pickCard(state, display, 2);
+    pickCard(state, display, 2);
     state.losses = 5;
     display.calls.clear();
     ScriptedRandomSource random{0.0f, 0.3f, 0.6f};  // slots 1, 2, 3: no redraw whatever the ratio
@@ -176,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, RatioChoice, ::testing::Values(1, 2, 3));
 TEST(ResetScore, ClearsLossesThenWinsAndLeavesTheRoundAlone) {
     tolpMod::RoundState state = openRound(2, 1, 3, 0);
     RecordingDisplay display;
-    tolp::pickCard(state, display, 3);
+    pickCard(state, display, 3);
     state.losses = 4;
     const tolpMod::RoundState before = state;
     display.calls.clear();
@@ -193,7 +203,7 @@ TEST(ResetScore, ClearsLossesThenWinsAndLeavesTheRoundAlone) {
     EXPECT_EQ(state.ratio, before.ratio);
 
     // The scored round stays closed: the backs still ignore clicks until the next deal.
-    tolp::pickCard(state, display, 1);
+    pickCard(state, display, 1);
     EXPECT_EQ(display.calls.size(), 2u);
 }
 
@@ -201,7 +211,7 @@ TEST(ResetScore, BeforeAnyPickTheRoundCanStillBeScored) {
     tolpMod::RoundState state = openRound(1, 4, 0, 1);
     RecordingDisplay display;
     tolp::resetScore(state, display);
-    tolp::pickCard(state, display, 4);
+    pickCard(state, display, 4);
     EXPECT_EQ(display.calls.back(), "showWins(1)");
 }
 

@@ -42,16 +42,6 @@ long eventsFromEnvironment() {
     return text ? std::strtol(text, nullptr, 0) : defaultEvents;
 }
 
-// The deals draw from their own generator, seeded from the test's seed, so they replay too.
-class SeededSource final : public tolp::RandomSource {
-public:
-    explicit SeededSource(std::uint32_t seed) : generator_(seed) {}
-    float next() override { return tolp::unitFromBits(static_cast<std::uint32_t>(generator_())); }
-
-private:
-    std::mt19937 generator_;
-};
-
 // The layout in pixels of the area below the menu bar, as the window is meant to be built.
 struct Box {
     int left, top, width, height;
@@ -125,7 +115,8 @@ private:
     void fail(const std::string& what);
 
     std::uint32_t seed_ = defaultSeed;
-    std::unique_ptr<SeededSource> random_;
+    // The deals draw from the program's own source, seeded from the test's seed, so they replay too.
+    std::unique_ptr<tolp::SystemRandomSource> random_;
     std::unique_ptr<Form1> form_;
     std::array<QLabel*, 4> backs_{}, faces_{};
     QLabel *wins_ = nullptr, *losses_ = nullptr, *status_ = nullptr;
@@ -145,7 +136,7 @@ void RandomEventsTest::initTestCase() {
     // The program's process-wide set-up, made once as main() makes it.
     accessibility::installInterfaces();
     seed_ = seedFromEnvironment();
-    random_ = std::make_unique<SeededSource>(seed_ ^ 0x5EEDu);
+    random_ = std::make_unique<tolp::SystemRandomSource>(seed_ ^ 0x5EEDu);
     form_ = std::make_unique<Form1>(*random_);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));

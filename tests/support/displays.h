@@ -1,16 +1,14 @@
-// Test stand-ins for the rules' two outlets: a display that records every operation and a scripted random source.
+// The displays the rules' tests and benchmarks show a round on: one that records every operation, and ones that show
+// nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "display.h"
-#include "random_source.h"
 
 namespace tolp::testing {
 
@@ -47,25 +45,23 @@ public:
     }
 };
 
-// Hands out a fixed list of draws in order. Running out throws, so a deal that would otherwise
-// loop for ever ends the test with a message saying so.
-class ScriptedRandomSource final : public RandomSource {
+// Shows nothing: every operation is an empty call through the interface, as cheap as a display
+// can be while the rules still make each call.
+class NullDisplay : public Display {
 public:
-    ScriptedRandomSource(std::initializer_list<float> draws) : draws_(draws) {}
-    explicit ScriptedRandomSource(std::vector<float> draws) : draws_(std::move(draws)) {}
+    void showStatus(std::string_view, Colour) override {}
+    void showBack(int, bool) override {}
+    void showFace(int, int) override {}
+    void showWins(std::uint64_t) override {}
+    void showLosses(std::uint64_t) override {}
+    void checkRatio(int) override {}
+};
 
-    float next() override {
-        if (used_ == draws_.size()) {
-            throw std::runtime_error("scripted random source ran dry after " + std::to_string(used_) +
-                                     " draws: the deal wanted more draws than the test scripted");
-        }
-        return draws_[used_++];
-    }
-    std::size_t used() const { return used_; }
-
-private:
-    std::vector<float> draws_;
-    std::size_t used_ = 0;
+// Keeps only the faces, so a million deals stay quick even under the sanitizers.
+class FacesOnlyDisplay final : public NullDisplay {
+public:
+    std::array<int, cardCount + 1> faces{};  // image per card, index 1..4
+    void showFace(int card, int image) override { faces[static_cast<std::size_t>(card)] = image; }
 };
 
 }  // namespace tolp::testing
