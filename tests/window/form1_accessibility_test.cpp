@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "display.h"
-#include "form_test_support.h"
+#include "form1_fixture.h"
 #include "picture_box.h"
 
 namespace {
@@ -66,13 +66,10 @@ void collect(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& in
 
 }  // namespace
 
-class Form1AccessibilityTest : public QObject {
+class Form1AccessibilityTest : public Form1Test {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void everyControlIsNamed();
     void namesAndRoles_data();
     void namesAndRoles();
@@ -85,22 +82,7 @@ private slots:
     void noPressWhileAMenuIsOpen();
     void arrowOffersNothing();
     void arrowIsReadOnce();
-
-private:
-    std::unique_ptr<ScriptedRandom> random_;
-    std::unique_ptr<Form1> form_;
 };
-
-void Form1AccessibilityTest::init() {
-    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
-    form_ = std::make_unique<Form1>(*random_);
-    QVERIFY(showAndActivate(*form_));
-}
-
-void Form1AccessibilityTest::cleanup() {
-    form_.reset();
-    random_.reset();
-}
 
 void Form1AccessibilityTest::everyControlIsNamed() {
     std::vector<QAccessibleInterface*> all;
@@ -251,7 +233,7 @@ void Form1AccessibilityTest::pressDoesWhatAClickDoes_data() {
 void Form1AccessibilityTest::pressDoesWhatAClickDoes() {
     QFETCH(QList<int>, steps);
     // Twin windows dealt from the same script: one pressed through accessibility, one clicked.
-    ScriptedRandom clickedRandom(cyclingCards());
+    tolp::testing::CyclingSource clickedRandom;
     Form1 clicked(clickedRandom);
     QVERIFY(showAndActivate(clicked));
     Form1& pressed = *form_;

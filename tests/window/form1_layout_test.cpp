@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "auto_size_label.h"
-#include "form_test_support.h"
+#include "form1_fixture.h"
 #include "line_control.h"
 #include "picture_box.h"
 
@@ -47,17 +47,12 @@ const QString arialStandIn = QStringLiteral("Liberation Sans");
 
 }  // namespace
 
-class Form1LayoutTest : public QObject {
+class Form1LayoutTest : public Form1Test {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
-    void fixedGeometry_data();
-    void fixedGeometry();
-    void labelGeometry_data();
-    void labelGeometry();
+    void geometry_data();
+    void geometry();
     void noControlsOverlap();
     void layoutIgnoresWindowSize_data();
     void layoutIgnoresWindowSize();
@@ -90,93 +85,57 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void onlyCardsAndButtonsTakeFocus();
-
-private:
-    std::unique_ptr<ScriptedRandom> random_;
-    std::unique_ptr<Form1> form_;
 };
 
-void Form1LayoutTest::init() {
-    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
-    form_ = std::make_unique<Form1>(*random_);
-    QVERIFY(showAndActivate(*form_));
-}
-
-void Form1LayoutTest::cleanup() {
-    form_.reset();
-    random_.reset();
-}
-
-void Form1LayoutTest::fixedGeometry_data() {
+void Form1LayoutTest::geometry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parentName");
     QTest::addColumn<QRect>("twips");
+    QTest::addColumn<bool>("fitsText");
     struct Row {
         const char* name;
         const char* parent;
         int left, top, width, height;
+        bool fitsText;
     };
     const Row rows[] = {
-        {"Picture1", "client", 240, 360, 1560, 2310},  {"Picture5", "client", 240, 360, 1560, 2310},
-        {"Picture2", "client", 1920, 360, 1560, 2310}, {"Picture6", "client", 1920, 360, 1560, 2310},
-        {"Picture3", "client", 3600, 360, 1560, 2310}, {"Picture7", "client", 3600, 360, 1560, 2310},
-        {"Picture4", "client", 5280, 360, 1560, 2310}, {"Picture8", "client", 5280, 360, 1560, 2310},
-        {"Frame1", "client", 360, 3240, 1215, 735},    {"Frame2", "client", 5400, 3240, 1215, 735},
-        {"Command1", "client", 1800, 3480, 1455, 495}, {"Command2", "client", 3720, 3480, 1455, 495},
+        {"Picture1", "client", 240, 360, 1560, 2310, false},  {"Picture5", "client", 240, 360, 1560, 2310, false},
+        {"Picture2", "client", 1920, 360, 1560, 2310, false}, {"Picture6", "client", 1920, 360, 1560, 2310, false},
+        {"Picture3", "client", 3600, 360, 1560, 2310, false}, {"Picture7", "client", 3600, 360, 1560, 2310, false},
+        {"Picture4", "client", 5280, 360, 1560, 2310, false}, {"Picture8", "client", 5280, 360, 1560, 2310, false},
+        {"Frame1", "client", 360, 3240, 1215, 735, false},    {"Frame2", "client", 5400, 3240, 1215, 735, false},
+        {"Command1", "client", 1800, 3480, 1455, 495, false}, {"Command2", "client", 3720, 3480, 1455, 495, false},
+        {"label6", "client", 120, 0, 1425, 240, true},        {"Label4", "client", 1800, 0, 660, 300, true},
+        {"Label5", "client", 2640, 0, 2700, 300, true},       {"Label1", "client", 195, 2760, 6660, 285, true},
+        {"Label2", "Frame1", 540, 240, 255, 435, true},       {"Label3", "Frame2", 480, 240, 255, 435, true},
     };
     for (const Row& r : rows) {
         QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromLatin1(r.parent)
-                              << QRect(r.left, r.top, r.width, r.height);
+                              << QRect(r.left, r.top, r.width, r.height) << r.fitsText;
     }
 }
 
-void Form1LayoutTest::fixedGeometry() {
+// Every control lies where the layout puts it, to the pixel. The labels fit their text, so their
+// width follows the font; their left and top edges and line height are still the layout's.
+void Form1LayoutTest::geometry() {
     QFETCH(QString, name);
     QFETCH(QString, parentName);
     QFETCH(QRect, twips);
+    QFETCH(bool, fitsText);
     auto* widget = control(*form_, name.toLatin1().constData());
     QCOMPARE(widget->parentWidget()->objectName(), parentName);
     const QRect g = widget->geometry();
     QVERIFY2(within(g.x(), px(twips.x()), 1), qPrintable(QString::number(g.x())));
     QVERIFY2(within(g.y(), px(twips.y()), 1), qPrintable(QString::number(g.y())));
-    QVERIFY2(within(g.width(), px(twips.width()), 1), qPrintable(QString::number(g.width())));
     QVERIFY2(within(g.height(), px(twips.height()), 1), qPrintable(QString::number(g.height())));
-}
-
-void Form1LayoutTest::labelGeometry_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parentName");
-    QTest::addColumn<QRect>("twips");
-    struct Row {
-        const char* name;
-        const char* parent;
-        int left, top, width, height;
-    };
-    const Row rows[] = {
-        {"label6", "client", 120, 0, 1425, 240},  {"Label4", "client", 1800, 0, 660, 300},
-        {"Label5", "client", 2640, 0, 2700, 300}, {"Label1", "client", 195, 2760, 6660, 285},
-        {"Label2", "Frame1", 540, 240, 255, 435}, {"Label3", "Frame2", 480, 240, 255, 435},
-    };
-    for (const Row& r : rows) {
-        QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromLatin1(r.parent)
-                              << QRect(r.left, r.top, r.width, r.height);
+    if (fitsText) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        QVERIFY(label != nullptr);
+        QCOMPARE(g.size(), label->sizeHint());
+        QVERIFY(g.width() >= label->fontMetrics().horizontalAdvance(label->text()));
+    } else {
+        QVERIFY2(within(g.width(), px(twips.width()), 1), qPrintable(QString::number(g.width())));
     }
-}
-
-// The labels fit their text, so their width follows the font; the left and top edges and the line
-// height are the layout's.
-void Form1LayoutTest::labelGeometry() {
-    QFETCH(QString, name);
-    QFETCH(QString, parentName);
-    QFETCH(QRect, twips);
-    auto* label = control<QLabel>(*form_, name.toLatin1().constData());
-    QCOMPARE(label->parentWidget()->objectName(), parentName);
-    const QRect g = label->geometry();
-    QVERIFY2(within(g.x(), px(twips.x()), 1), qPrintable(QString::number(g.x())));
-    QVERIFY2(within(g.y(), px(twips.y()), 1), qPrintable(QString::number(g.y())));
-    QVERIFY2(within(g.height(), px(twips.height()), 1), qPrintable(QString::number(g.height())));
-    QCOMPARE(g.size(), label->sizeHint());
-    QVERIFY(g.width() >= label->fontMetrics().horizontalAdvance(label->text()));
 }
 
 // Apart from each back over its face and the arrow's strokes meeting end to end, nothing overlaps,

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "display.h"
-#include "form_test_support.h"
+#include "form1_fixture.h"
 #include "program_resources.h"
 
 namespace {
@@ -80,13 +80,10 @@ enum class Exit { Button, ButtonByReturn, MenuClick, CtrlX, CloseBox };
 Q_DECLARE_METATYPE(Replay)
 Q_DECLARE_METATYPE(Exit)
 
-class Form1PlayTest : public QObject {
+class Form1PlayTest : public Form1Test {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void firstShowing();
     void pick_data();
     void pick();
@@ -119,21 +116,7 @@ private slots:
 private:
     void replayBy(Replay how, int card);
     void pickCard(int card) { clickAt(*form_, back(*form_, card)); }
-
-    std::unique_ptr<ScriptedRandom> random_;
-    std::unique_ptr<Form1> form_;
 };
-
-void Form1PlayTest::init() {
-    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
-    form_ = std::make_unique<Form1>(*random_);
-    QVERIFY(showAndActivate(*form_));
-}
-
-void Form1PlayTest::cleanup() {
-    form_.reset();
-    random_.reset();
-}
 
 void Form1PlayTest::replayBy(Replay how, int card) {
     switch (how) {

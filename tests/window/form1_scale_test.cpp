@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "display.h"
-#include "form_test_support.h"
+#include "form1_fixture.h"
 #include "picture_box.h"
 #include "program_resources.h"
 
@@ -39,13 +39,10 @@ QRect devicePixels(const QRect& logical, qreal scale) {
 
 }  // namespace
 
-class Form1ScaleTest : public QObject {
+class Form1ScaleTest : public Form1Test {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void scaleIsInForce();
     void windowScalesAsAWhole_data();
     void windowScalesAsAWhole();
@@ -62,20 +59,7 @@ private:
     bool wholeScale() const { return scale_ == std::round(scale_); }
 
     qreal scale_ = requestedScale();
-    std::unique_ptr<ScriptedRandom> random_;
-    std::unique_ptr<Form1> form_;
 };
-
-void Form1ScaleTest::init() {
-    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
-    form_ = std::make_unique<Form1>(*random_);
-    QVERIFY(showAndActivate(*form_));
-}
-
-void Form1ScaleTest::cleanup() {
-    form_.reset();
-    random_.reset();
-}
 
 void Form1ScaleTest::scaleIsInForce() {
     QVERIFY(scale_ >= 1.0);

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "form_test_support.h"
+#include "form1_fixture.h"
 #include "picture_box.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct Snapshot {
     QString names[8];
 };
 
-Snapshot snapshot(const Form1& form, const ScriptedRandom& random) {
+Snapshot snapshot(const Form1& form, const tolp::testing::CyclingSource& random) {
     Snapshot s{form.roundState(), random.draws(), {}, {}, {}};
     for (int p = 1; p <= 8; ++p) {
         s.hidden[p - 1] = card(form, p)->isHidden();
@@ -44,34 +44,24 @@ Snapshot snapshot(const Form1& form, const ScriptedRandom& random) {
 
 }  // namespace
 
-class Form1ScreenChangeTest : public QObject {
+class Form1ScreenChangeTest : public Form1Test {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
     void cardsFollowTheScreen_data();
     void cardsFollowTheScreen();
     void cardsSharpOnAWindowOpenedAtDoubleScale();
-
-private:
-    std::unique_ptr<ScriptedRandom> random_;
-    std::unique_ptr<Form1> form_;
 };
 
+// The shared set-up, but on the plain screen for sure.
 void Form1ScreenChangeTest::init() {
-    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
-    form_ = std::make_unique<Form1>(*random_);
+    makeForm();
     // The native window, made early, so that the window opens on the plain screen.
     form_->winId();
     form_->windowHandle()->setScreen(screenNamed("plain"));
     QVERIFY(showAndActivate(*form_));
     QCOMPARE(form_->devicePixelRatioF(), 1.0);
-}
-
-void Form1ScreenChangeTest::cleanup() {
-    form_.reset();
-    random_.reset();
 }
 
 void Form1ScreenChangeTest::cardsFollowTheScreen_data() {
@@ -133,9 +123,7 @@ void Form1ScreenChangeTest::cardsFollowTheScreen() {
 // opens straight on the double screen, so it never changes screens. What the player sees there must be the double-size
 // art, on every card they can see, and on each face once it is uncovered.
 void Form1ScreenChangeTest::cardsSharpOnAWindowOpenedAtDoubleScale() {
-    form_.reset();
-    random_ = std::make_unique<ScriptedRandom>(cyclingCards());
-    form_ = std::make_unique<Form1>(*random_);
+    makeForm();
     for (int p = 1; p <= 8; ++p) {
         QCOMPARE(card(*form_, p)->pixmap().devicePixelRatio(), 1.0);
     }
