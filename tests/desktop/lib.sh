@@ -1,106 +1,38 @@
-# Shared steps of the desktop tests: private servers (Xvfb, weston, a window manager), the game started as a user starts it, and clean stops.
-# shellcheck shell=bash
+# Shared steps of the desktop tests: weston and its views and screenshots, the game started as a desktop starts it; the rest comes from tests/support/lib.sh.
+# shellcheck shell=bash disable=SC2034 # desk_name, desk_tmp and title are for the tests
 #
 # Sourced by each test. Needs TOLP (the built program) and ARTIFACTS (where screenshots and logs
 # go) in the environment. Every server a test starts is its own and is stopped on exit, so the
 # tests run side by side.
 
-set -uo pipefail
-
 : "${TOLP:?TOLP must name the built program}"
 : "${ARTIFACTS:?ARTIFACTS must name a folder for screenshots and logs}"
 
+test_kind=desktop
+test_verbose=${DESKTOP_VERBOSE:-}
+# shellcheck source=../support/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
+
 desk_name=${DESKTOP_CASE:-desktop}
-desk_step="starting"
-desk_tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolp-desktop.XXXXXX")
-desk_pids=()
-game_pid=""
+desk_tmp=$test_tmp
 mkdir -p "$ARTIFACTS"
 
 readonly title="The Davivev Game v. 1.1.4"
 
-step() {
-  desk_step=$*
-  [ -n "${DESKTOP_VERBOSE:-}" ] && echo "step: $desk_step"
-  return 0
-}
-
 ok() { echo "ok   $*"; }
 
-# Ends the test: names the step that failed, shows the logs worth reading, and exits non-zero.
-fail() {
-  echo "FAILED at step: $desk_step" >&2
-  echo "  $*" >&2
+# A failure shows the last lines of every log worth reading: the game's and the servers'.
+show_logs() {
   local log
   for log in "$desk_tmp"/*.log; do
     [ -s "$log" ] || continue
     echo "  -- $(basename "$log") (last lines):" >&2
     tail -n 15 "$log" | sed 's/^/    /' >&2
   done
-  exit 1
 }
+on_failure show_logs
 
-# Missing tools are a failure with the package to install, never a skip.
-need() { # need COMMAND PACKAGE
-  command -v "$1" >/dev/null 2>&1 || fail "$1 is not installed: it comes with the Debian package $2 (listed in packages.txt)"
-}
-
-cleanup() {
-  local i pid
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  # The servers stop in the reverse order of their start: clients before their compositor.
-  for ((i = ${#desk_pids[@]} - 1; i >= 0; i--)); do
-    pid=${desk_pids[i]}
-    kill "$pid" 2>/dev/null
-  done
-  for pid in "${desk_pids[@]}" $game_pid; do
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$desk_tmp"
-}
-trap cleanup EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
-
-# keep PID: a process this test started and must stop.
-keep() { desk_pids+=("$1"); }
-
-# wait_until SECONDS COMMAND...: retries the command every 50 ms until it succeeds.
-wait_until() {
-  local limit=$(($1 * 20)) tries=0
-  shift
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -ge "$limit" ] && return 1
-    sleep 0.05
-  done
-}
-
-# Nothing of the caller's own session may reach the game or the servers.
-clean_environment() {
-  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE XDG_CURRENT_DESKTOP QT_SCALE_FACTOR \
-    QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_STYLE_OVERRIDE QT_WAYLAND_DECORATION
-  mkdir -m 700 "$desk_tmp/runtime"
-  export XDG_RUNTIME_DIR="$desk_tmp/runtime"
-  # No session bus unless the test made its own: a shared one would let tests see each other.
-  [ -n "${DESKTOP_KEEP_SESSION_BUS:-}" ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$desk_tmp/no-session-bus"
-  export GSETTINGS_BACKEND=memory
-}
 clean_environment
-
-# shellcheck source=../support/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
-
-# Starts a private Xvfb and sets DISPLAY.
-start_xvfb() {
-  step "start a private X server"
-  need Xvfb xvfb
-  start_private_xvfb "$desk_tmp"
-  local started=$?
-  keep "$xvfb_pid"
-  [ "$started" -eq 0 ] || fail "$xvfb_error"
-  export DISPLAY=$xvfb_display
-}
 
 # start_weston [--xwayland]: a private weston on its headless backend, drawing in memory (pixman)
 # so that its screenshots hold what a screen would show. Sets WAYLAND_DISPLAY and, with XWayland,
@@ -156,27 +88,13 @@ weston_shot() {
 }
 
 # launch_game [VAR=VALUE...] [TOLP ARG...]: starts the game as a desktop would, with these
-# variables added; arguments of its own follow the program's path.
+# variables added; arguments of its own follow the program's path. game_status SECONDS gives its
+# exit status once it has ended.
 launch_game() {
   step "start the game"
-  rm -f "$desk_tmp/game.status" "$desk_tmp/game.pid"
   local command=("$@")
   [[ " $* " == *" $TOLP "* ]] || command+=("$TOLP")
-  (
-    env "${command[@]}" >"$desk_tmp/game.log" 2>&1 &
-    echo $! >"$desk_tmp/game.pid"
-    wait $!
-    echo $? >"$desk_tmp/game.status"
-  ) &
-  keep $!
-  wait_until 5 test -s "$desk_tmp/game.pid" || fail "the game did not start"
-  game_pid=$(cat "$desk_tmp/game.pid")
-}
-
-# The game's exit status once it has ended, waiting up to SECONDS; empty while it still runs.
-game_status() {
-  wait_until "$1" test -s "$desk_tmp/game.status" || return 1
-  cat "$desk_tmp/game.status"
+  start_game env "${command[@]}"
 }
 
 # x_window_named TITLE: the id of the first mapped X window with that title on DISPLAY.

@@ -1,20 +1,19 @@
-# Shared steps of the play-through tests: a private X server, the game started as a user starts it, real pointer and key input, and the pixel probe.
+# Shared steps of the play-through tests: the game started as a user starts it, real pointer and key input, and the pixel probe; the rest comes from tests/support/lib.sh.
 # shellcheck shell=bash disable=SC2034 # the layout constants are read by cases.sh
 #
 # Sourced by cases.sh. Needs TOLP (the built program), XPROBE (the pixel probe) and ARTIFACTS
 # (where failure screenshots go) in the environment.
 
-set -uo pipefail
-
 : "${TOLP:?TOLP must name the built program}"
 : "${XPROBE:?XPROBE must name the pixel probe}"
 : "${ARTIFACTS:?ARTIFACTS must name a folder for screenshots}"
 
+test_kind=e2e
+test_verbose=${E2E_VERBOSE:-}
+# shellcheck source=../support/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
+
 e2e_name=${E2E_CASE:-e2e}
-e2e_step="starting"
-e2e_tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolp-e2e.XXXXXX")
-e2e_xvfb_pid=""
-e2e_waiter_pid=""
 e2e_win=""
 e2e_top=0
 mkdir -p "$ARTIFACTS"
@@ -27,66 +26,34 @@ readonly card_top=24 card_width=104 card_height=154
 readonly wins_area="24 216 81 49" losses_area="360 216 81 49"
 readonly play_again_x=168 play_again_y=248 exit_x=296 exit_y=248
 
-step() {
-  e2e_step=$*
-  [ -n "${E2E_VERBOSE:-}" ] && echo "step: $e2e_step"
-  return 0
-}
-
-# Ends the test: names the step that failed, saves what the screen shows, and exits non-zero.
-fail() {
-  echo "FAILED at step: $e2e_step" >&2
-  echo "  $*" >&2
-  if [ -n "$e2e_xvfb_pid" ] && [ -n "${PROBE_PID:-}" ]; then
+# A failure saves what the screen shows and prints the program's output.
+show_screen_and_output() {
+  if [ -n "${DISPLAY:-}" ] && [ -n "${PROBE_PID:-}" ]; then
     local shot="$ARTIFACTS/$e2e_name-failure.png"
     probe window 0 >/dev/null 2>&1
     if probe shot "$shot" >/dev/null 2>&1 && [ "$reply" = ok ]; then
       echo "  screenshot of the screen: $shot" >&2
     fi
   fi
-  if [ -s "$e2e_tmp/tolp.out" ]; then
+  if [ -s "$test_tmp/game.log" ]; then
     echo "  the program's output:" >&2
-    sed 's/^/    /' "$e2e_tmp/tolp.out" >&2
+    sed 's/^/    /' "$test_tmp/game.log" >&2
   fi
-  exit 1
 }
+on_failure show_screen_and_output
 
-cleanup() {
-  local pid
-  if [ -f "$e2e_tmp/tolp.pid" ]; then
-    pid=$(cat "$e2e_tmp/tolp.pid")
-    kill "$pid" 2>/dev/null
-  fi
+stop_probe() {
   [ -n "${PROBE_PID:-}" ] && kill "$PROBE_PID" 2>/dev/null
-  [ -n "$e2e_waiter_pid" ] && wait "$e2e_waiter_pid" 2>/dev/null
-  if [ -n "$e2e_xvfb_pid" ]; then
-    kill "$e2e_xvfb_pid" 2>/dev/null
-    wait "$e2e_xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$e2e_tmp"
+  return 0
 }
-trap cleanup EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
-
-# shellcheck source=../support/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+on_cleanup stop_probe
 
 # Starts a private Xvfb and the pixel probe, with nothing of the user's session let through.
 start_x() {
-  step "start a private X server"
-  start_private_xvfb "$e2e_tmp"
-  local started=$?
-  e2e_xvfb_pid=$xvfb_pid
-  [ "$started" -eq 0 ] || fail "$xvfb_error"
-  export DISPLAY=$xvfb_display
-  # Nothing of the user's own session may reach the game: no theme, no scaling, no other platform.
-  unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_STYLE_OVERRIDE
+  clean_environment
+  need xdotool xdotool
+  start_xvfb
   export QT_QPA_PLATFORM=xcb
-  # No session bus either: without one, the toolkit's D-Bus library would fork to start one.
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$e2e_tmp/no-session-bus"
-  mkdir -m 700 "$e2e_tmp/runtime"
-  export XDG_RUNTIME_DIR="$e2e_tmp/runtime"
   coproc PROBE { exec "$XPROBE"; }
   probe ping
   [ "$reply" = ok ] || fail "the pixel probe did not answer: $reply"
@@ -108,14 +75,7 @@ e2e_start_s=20
 # launch [ARG...]: starts the game as a user would and waits for its window; sets e2e_win.
 launch() {
   step "start the game${*:+ with arguments $*}"
-  rm -f "$e2e_tmp/tolp.status" "$e2e_tmp/tolp.pid"
-  (
-    "${e2e_launch_prefix[@]}" "$TOLP" "$@" >"$e2e_tmp/tolp.out" 2>&1 &
-    echo $! >"$e2e_tmp/tolp.pid"
-    wait $!
-    echo $? >"$e2e_tmp/tolp.status"
-  ) &
-  e2e_waiter_pid=$!
+  start_game "${e2e_launch_prefix[@]}" "$TOLP" "$@"
   step "find the game's window"
   e2e_win=$(timeout "$e2e_start_s" xdotool search --sync --onlyvisible --name '^The Davivev Game' 2>/dev/null | head -n1)
   [ -n "$e2e_win" ] || fail "no visible window titled 'The Davivev Game...' appeared within $e2e_start_s s"
@@ -229,22 +189,15 @@ settle() {
   wait_area "$(menu_bar_area)" eq "$bar" || fail "the menu bar did not return to how it looked before Alt+R"
 }
 
-# The program's exit status once it has ended, or "" while it runs.
-exit_status() {
-  cat "$e2e_tmp/tolp.status" 2>/dev/null
-}
-
 # wait_exit [any]: waits as long as any other wait for the game to end; fails unless it ended
 # with status 0, or with "any" leaves the status in $reply.
 wait_exit() {
   local deadline=$(($(date +%s%N) / 1000000 + e2e_wait_ms))
-  while [ -z "$(exit_status)" ]; do
+  until reply=$(game_status 0); do
     [ $(($(date +%s%N) / 1000000)) -gt "$deadline" ] && fail "the game still runs $e2e_wait_ms ms later"
     sleep 0.01
   done
-  reply=$(exit_status)
   [ "${1:-}" = any ] || [ "$reply" = 0 ] || fail "the game ended with exit status $reply, not 0"
-  wait "$e2e_waiter_pid" 2>/dev/null
-  e2e_waiter_pid=""
-  rm -f "$e2e_tmp/tolp.pid"
+  # Ended: the clean-up has no game left to stop.
+  game_pid=""
 }
