@@ -5,9 +5,6 @@
 # go) in the environment. Every server a test starts is its own and is stopped on exit, so the
 # tests run side by side.
 
-: "${TOLP:?TOLP must name the built program}"
-: "${ARTIFACTS:?ARTIFACTS must name a folder for screenshots and logs}"
-
 test_kind=desktop
 test_verbose=${DESKTOP_VERBOSE:-}
 # shellcheck source=../support/lib.sh
@@ -15,7 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 
 desk_name=${DESKTOP_CASE:-desktop}
 desk_tmp=$test_tmp
-mkdir -p "$ARTIFACTS"
 
 readonly title="The Davivev Game v. 1.1.4"
 

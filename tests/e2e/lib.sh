@@ -4,10 +4,7 @@
 # Sourced by cases.sh. Needs TOLP (the built program), XPROBE (the pixel probe) and ARTIFACTS
 # (where failure screenshots go) in the environment.
 
-: "${TOLP:?TOLP must name the built program}"
 : "${XPROBE:?XPROBE must name the pixel probe}"
-: "${ARTIFACTS:?ARTIFACTS must name a folder for screenshots}"
-
 test_kind=e2e
 test_verbose=${E2E_VERBOSE:-}
 # shellcheck source=../support/lib.sh
@@ -16,7 +13,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 e2e_name=${E2E_CASE:-e2e}
 e2e_win=""
 e2e_top=0
-mkdir -p "$ARTIFACTS"
 rm -f "$ARTIFACTS/$e2e_name-failure.png"
 
 # The window's layout in pixels, measured from the top-left corner of the area below the menu bar.

@@ -1,12 +1,17 @@
 # What every script that runs the real program shares: the step it is at, a failure that names it, tools named by their package, processes stopped on exit, a clean environment, a private Xvfb, and the game started as a user starts it.
 # shellcheck shell=bash disable=SC2034 # test_tmp and game_pid are for the suites and their scripts
 #
-# Sourced by tests/e2e/lib.sh and tests/desktop/lib.sh, which the scripts themselves source. Before
+# Sourced by tests/e2e/lib.sh and tests/desktop/lib.sh, which the scripts themselves source. Needs
+# TOLP (the built program) and ARTIFACTS (where screenshots and logs go) in the environment. Before
 # sourcing, a suite may set test_kind (names the temporary folder) and test_verbose (non-empty:
 # print each step). A suite adds what a failure should show with on_failure FUNCTION, and what its
 # clean-up must stop with on_cleanup FUNCTION.
 
 set -uo pipefail
+
+: "${TOLP:?TOLP must name the built program}"
+: "${ARTIFACTS:?ARTIFACTS must name a folder for screenshots and logs}"
+mkdir -p "$ARTIFACTS"
 
 test_step="starting"
 test_tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolp-${test_kind:-test}.XXXXXX")
