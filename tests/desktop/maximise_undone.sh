@@ -52,10 +52,12 @@ case $wm in
     ;;
   fluxbox)
     need fluxbox fluxbox
-    # Debian's default style has fluxbox set a wallpaper, and with no wallpaper setter installed its
-    # helper pops up a message window over the screen; a style without a background does not.
+    # Debian's default style has fluxbox's helper set a picture as wallpaper, and with no picture
+    # setter installed the helper pops up a message window over the screen; a plain black
+    # background it sets with fluxbox's own tool. No toolbar: nothing on screen but the windows
+    # under test.
     mkdir -p "$HOME/.fluxbox"
-    echo 'background: none' >"$HOME/.fluxbox/overlay"
+    printf '%s\n' 'background: solid' 'background.color: black' >"$HOME/.fluxbox/overlay"
     printf '%s\n' 'session.screen0.toolbar.visible: false' "session.styleOverlay: $HOME/.fluxbox/overlay" \
       'session.styleFile: /usr/share/fluxbox/styles/Flux' >"$HOME/.fluxbox/init"
     fluxbox >"$desk_tmp/$wm.log" 2>&1 &
