@@ -89,6 +89,11 @@ done
 [[ $allowed != *MAXIMIZE* ]] || fail "metacity allows maximise: $allowed"
 ok "move, resize, minimise and close are allowed; maximise is not"
 
+# Every state metacity gives the game from here on: with the hints honoured, never maximised, so
+# the game's own guard against maximise never has anything to undo.
+xprop -id "$window" -notype -spy _NET_WM_STATE >"$desk_tmp/game-states.log" 2>/dev/null &
+keep $!
+
 step "Alt+F10 on the game's window"
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F10
 wm_barrier
@@ -105,6 +110,12 @@ wm_barrier
 ! maximised "$window" || fail "a title-bar double-click maximised the game: $(states "$window")"
 [ "$(size_of "$window")" = "$size" ] || fail "a title-bar double-click changed the size to $(size_of "$window")"
 ok "a title-bar double-click leaves it as it was"
+
+step "read the states the game went through"
+[ -s "$desk_tmp/game-states.log" ] || fail "xprop -spy recorded no state of the game"
+! grep -q MAXIMIZED "$desk_tmp/game-states.log" ||
+  fail "metacity maximised the game at some point: $(paste -sd ' ' "$desk_tmp/game-states.log")"
+ok "the game was never maximised, not even for a moment"
 
 shot="$ARTIFACTS/metacity.png"
 printf 'window 0\nshot %s\n' "$shot" | "$XPROBE" >/dev/null 2>&1 && echo "     screenshot: $shot"
