@@ -13,6 +13,8 @@ wm=${1:?name the window manager: kwin_x11, openbox or fluxbox}
 DESKTOP_CASE=$wm
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=window_manager.sh
+source "$(dirname "$0")/window_manager.sh"
 : "${XPROBE:?XPROBE must name the pixel probe}"
 need xdotool xdotool
 need xprop x11-utils
@@ -77,24 +79,6 @@ wait_until 20 wm_up || fail "$wm_name did not take the screen within 20 s"
 kill -0 "$wm_pid" 2>/dev/null || fail "$wm_name ended"
 ok "$wm_name manages $DISPLAY"
 
-states() { xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null; }
-maximised() { states "$1" | grep -q '_NET_WM_STATE_MAXIMIZED_VERT' && states "$1" | grep -q '_NET_WM_STATE_MAXIMIZED_HORZ'; }
-not_maximised() { ! states "$1" | grep -q '_NET_WM_STATE_MAXIMIZED'; }
-# place_of WINDOW: "X Y WIDTH HEIGHT" of the window's own area, in screen coordinates.
-place_of() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-}
-
-# frame_of WINDOW: sets left, top, right (the frame's extents) and x, y, width (the window's own
-# area) for finding the title bar and its buttons.
-frame_of() {
-  read -r left right top _ <<<"$(xprop -id "$1" -notype _NET_FRAME_EXTENTS |
-    sed -n 's/^_NET_FRAME_EXTENTS = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p')"
-  [ -n "$top" ] && [ "$top" -gt 0 ] || fail "$wm_name gave the window $1 no title bar: $(xprop -id "$1" _NET_FRAME_EXTENTS)"
-  read -r x y width _ <<<"$(place_of "$1")"
-}
-
 # How far the maximise button's middle lies from the frame's right edge, in each frame's own
 # theme (Breeze, and Openbox's Clearlooks with its layout NLIMC); fluxbox shows none for the game.
 case $wm in
@@ -116,10 +100,7 @@ maximise_by() {
   local way=$1 window=$2
   case $way in
     wmctrl) wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz ;;
-    double-click)
-      frame_of "$window"
-      xdotool mousemove --sync $((x + width / 3)) $((y - top / 2)) click --repeat 2 --delay 60 1
-      ;;
+    double-click) double_click_title "$window" ;;
     button)
       frame_of "$window"
       xdotool mousemove --sync $((x + width + right - maximise_button_from_right)) $((y - top / 2)) click 1
@@ -128,23 +109,8 @@ maximise_by() {
   esac
 }
 
-# wm_barrier: returns once the window manager has handled every request sent before it. Requests
-# reach it in order, so once the reference window is maximised and back, every earlier one has
-# been handled too.
-wm_barrier() {
-  wmctrl -i -r "$reference" -b add,maximized_vert,maximized_horz
-  wait_until 10 maximised "$reference" || fail "$wm_name did not maximise the reference window"
-  wmctrl -i -r "$reference" -b remove,maximized_vert,maximized_horz
-  wait_until 10 not_maximised "$reference" || fail "$wm_name did not put the reference window back"
-}
-
 step "start a plain window without frame hints"
-xterm -title tolp-reference -geometry 40x8+560+480 >/dev/null 2>&1 &
-keep $!
-reference=$(x_window_named tolp-reference)
-[ -n "$reference" ] || fail "the reference window (xterm) did not appear"
-wait_until 10 sh -c "xprop -id $reference _NET_FRAME_EXTENTS | grep -q CARDINAL" ||
-  fail "$wm_name did not frame the reference window"
+start_reference xterm -title tolp-reference -geometry 40x8+560+480
 wm_barrier
 
 for way in "${ways[@]}"; do
