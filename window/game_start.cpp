@@ -2,7 +2,6 @@
 #include "game_start.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 
 #include <cstdio>
 #include <cstdlib>

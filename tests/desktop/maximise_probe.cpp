@@ -5,7 +5,6 @@
 // title bar sends. Prints what it sees and exits 0 once the compositor has maximised the window and the window has put
 // itself back to its normal state at its first size; 1 otherwise.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QTest>
 #include <QWindow>
