@@ -33,7 +33,7 @@ step "start $wm"
 case $wm in
   kwin_x11)
     need kwin_x11 kwin-x11
-    need dbus-run-session dbus-bin
+    need dbus-run-session dbus-daemon
     # Without its Breeze decoration KWin frames no window at all, so there is no title bar.
     breeze=$(find /usr/lib -path '*/org.kde.kdecoration2/breezedecoration.so' -print -quit 2>/dev/null)
     [ -n "$breeze" ] || fail "KWin's Breeze frame is not installed: it comes with the Debian package kwin-style-breeze"
