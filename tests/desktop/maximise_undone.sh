@@ -147,6 +147,7 @@ for way in "${ways[@]}"; do
   # Every state the window manager gives the game, as it gives it.
   xprop -id "$window" -notype -spy _NET_WM_STATE >"$desk_tmp/states-$way.log" 2>/dev/null &
   spy=$!
+  keep "$spy"
   xdotool windowactivate --sync "$window"
   maximise_by "$way" "$window"
   # Maximised, as the plain window was; the two atoms may come in one change or two.
@@ -164,7 +165,7 @@ for way in "${ways[@]}"; do
   wait "$spy" 2>/dev/null
   shot="$ARTIFACTS/$wm-$way.png"
   printf 'window 0\nshot %s\n' "$shot" | "$XPROBE" >/dev/null 2>&1 && echo "     screenshot: $shot"
-  echo "     states, in order: $(sed 's/^_NET_WM_STATE *= *//; s/_NET_WM_STATE_//g' "$desk_tmp/states-$way.log" |
+  echo "     states, in order: $(sed 's/^_NET_WM_STATE:.*not found.*/(none)/; s/^_NET_WM_STATE *= *$/(none)/; s/^_NET_WM_STATE *= *//; s/_NET_WM_STATE_//g' "$desk_tmp/states-$way.log" |
     paste -sd '|' | sed 's/|/ -> /g')"
   not_maximised "$window" || fail "the game stayed maximised after $way: $(states "$window")"
   [ "$(place_of "$window")" = "$place" ] ||
