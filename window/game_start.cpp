@@ -32,20 +32,12 @@ public:
         previous_ = qInstallMessageHandler(hold);
     }
     ~HeldOpeningMessages() {
-        qInstallMessageHandler(previous_);
-        holding = nullptr;
         const QString opened = QGuiApplication::instance() ? QGuiApplication::platformName() : QString();
         const QString fellBack = fellBackLine(choice_, opened);
         if (!fellBack.isEmpty()) {
             printLine(fellBack);
         }
-        for (const Message& message : held_) {
-            if (fellBack.isEmpty() || !fromFailedPlatform(message, opened)) {
-                const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
-                                                 message.category.constData());
-                qt_message_output(message.type, context, message.text);
-            }
-        }
+        handOn([&](const Message& message) { return fellBack.isEmpty() || !fromFailedPlatform(message, opened); });
     }
     HeldOpeningMessages(const HeldOpeningMessages&) = delete;
     HeldOpeningMessages& operator=(const HeldOpeningMessages&) = delete;
@@ -68,10 +60,31 @@ private:
             std::_Exit(1);
         }
         if (type == QtFatalMsg) {
-            holding->previous_(type, context, text);
+            // Any other fatal message ends the program as it would have without the hold, after
+            // what was held.
+            holding->handOn([](const Message&) { return true; });
+            qt_message_output(type, context, text);
             return;
         }
         holding->held_.push_back({type, context.file, context.function, context.category, context.line, text});
+    }
+
+    // Gives Qt's message handling back and passes on the held messages that `wanted` keeps.
+    template <class Keep>
+    void handOn(Keep wanted) {
+        if (holding != this) {
+            return;
+        }
+        qInstallMessageHandler(previous_);
+        holding = nullptr;
+        for (const Message& message : held_) {
+            if (wanted(message)) {
+                const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
+                                                 message.category.constData());
+                qt_message_output(message.type, context, message.text);
+            }
+        }
+        held_.clear();
     }
 
     // Qt names a plugin it could not find in the words "Could not find the Qt platform plugin "NAME"".
