@@ -21,6 +21,7 @@ need xprop x11-utils
 need xwininfo x11-utils
 need wmctrl wmctrl
 need xterm xterm
+need xev x11-utils
 
 # The window managers keep their settings under HOME and the XDG folders: these are the test's own,
 # so neither the caller's settings nor another test's reach them.
@@ -132,6 +133,7 @@ read -r _ _ w h <<<"$place"
 [ "$w $h" = "469 296" ] || fail "the game opened at ${w}x$h, not 469x296"
 echo "     $(xprop -id "$window" -notype _NET_WM_ALLOWED_ACTIONS)"
 ok "the game is up at $place (x y width height)"
+screen_width=$(xwininfo -root | awk '/Width:/ { print $2 }')
 
 # The guard leaves a maximise that comes within a second of its last undo to the window manager
 # (one that maximises again at once is not fought), so the attempts are a second apart.
@@ -144,27 +146,33 @@ a_second_after_last_back() {
 for way in "${ways[@]}"; do
   step "maximise the game by $way"
   a_second_after_last_back
-  # Every state the window manager gives the game, as it gives it.
+  # The states the window manager gives the game, for the record: xprop reads the property when
+  # told of a change, so a state that lasts less than that read may show as the one after it. The
+  # sizes it gives come in the configure events themselves, which xev prints as they arrive.
   xprop -id "$window" -notype -spy _NET_WM_STATE >"$desk_tmp/states-$way.log" 2>/dev/null &
   spy=$!
   keep "$spy"
+  xev -id "$window" -event structure >"$desk_tmp/configures-$way.log" 2>/dev/null &
+  sizes=$!
+  keep "$sizes"
+  wait_until 5 test -s "$desk_tmp/states-$way.log" || fail "xprop -spy did not start on the game's window"
   xdotool windowactivate --sync "$window"
   maximise_by "$way" "$window"
-  # Maximised, as the plain window was; the two atoms may come in one change or two.
-  maximised_once() { grep -q 'MAXIMIZED_VERT.*MAXIMIZED_HORZ\|MAXIMIZED_HORZ.*MAXIMIZED_VERT' "$desk_tmp/states-$way.log"; }
+  # Maximised, as the plain window was: given the whole width of the screen, at least once.
+  maximised_once() { grep -q " width $screen_width," "$desk_tmp/configures-$way.log"; }
   came_back() { not_maximised "$window" && [ "$(place_of "$window")" = "$place" ]; }
-  wait_until 10 maximised_once || {
-    kill "$spy"
-    fail "$wm_name never maximised the game by $way: $(cat "$desk_tmp/states-$way.log")"
-  }
+  wait_until 10 maximised_once ||
+    fail "$wm_name never maximised the game by $way: $(grep -o 'width [0-9]*, height [0-9]*' "$desk_tmp/configures-$way.log" | paste -sd ' ')"
   wait_until 10 came_back
   last_back=$(date +%s%N)
   # Settled: the window manager has handled everything sent so far, and nothing maximised it again.
   wm_barrier
-  kill "$spy"
-  wait "$spy" 2>/dev/null
+  kill "$spy" "$sizes"
+  wait "$spy" "$sizes" 2>/dev/null
   shot="$ARTIFACTS/$wm-$way.png"
   printf 'window 0\nshot %s\n' "$shot" | "$XPROBE" >/dev/null 2>&1 && echo "     screenshot: $shot"
+  echo "     sizes, in order: $(grep -o 'width [0-9]*, height [0-9]*' "$desk_tmp/configures-$way.log" |
+    sed 's/width \([0-9]*\), height \([0-9]*\)/\1x\2/' | paste -sd ' ')"
   echo "     states, in order: $(sed 's/^_NET_WM_STATE:.*not found.*/(none)/; s/^_NET_WM_STATE *= *$/(none)/; s/^_NET_WM_STATE *= *//; s/_NET_WM_STATE_//g' "$desk_tmp/states-$way.log" |
     paste -sd '|' | sed 's/|/ -> /g')"
   not_maximised "$window" || fail "the game stayed maximised after $way: $(states "$window")"
