@@ -63,6 +63,10 @@ ok "move, resize, minimise and close are allowed; maximise is not"
 # the game's own guard against maximise never has anything to undo.
 xprop -id "$window" -notype -spy _NET_WM_STATE >"$desk_tmp/game-states.log" 2>/dev/null &
 keep $!
+# And every size it gives the game, as the configure events carry it: a maximise too brief for
+# xprop to read the property in time still shows there.
+xev -id "$window" -event structure >"$desk_tmp/game-configures.log" 2>/dev/null &
+keep $!
 
 step "Alt+F10 on the game's window"
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F10
@@ -85,7 +89,9 @@ step "read the states the game went through"
 [ -s "$desk_tmp/game-states.log" ] || fail "xprop -spy recorded no state of the game"
 ! grep -q MAXIMIZED "$desk_tmp/game-states.log" ||
   fail "metacity maximised the game at some point: $(paste -sd ' ' "$desk_tmp/game-states.log")"
-ok "the game was never maximised, not even for a moment"
+sizes=$(grep -o 'width [0-9]*, height [0-9]*' "$desk_tmp/game-configures.log" | sed 's/width \([0-9]*\), height \([0-9]*\)/\1x\2/' | sort -u | paste -sd ' ')
+[ -z "$sizes" ] || [ "$sizes" = "$size" ] || fail "metacity gave the game other sizes than $size: $sizes"
+ok "the game was never maximised, not even for a moment, nor given another size"
 
 shot="$ARTIFACTS/metacity.png"
 printf 'window 0\nshot %s\n' "$shot" | "$XPROBE" >/dev/null 2>&1 && echo "     screenshot: $shot"
