@@ -1,21 +1,18 @@
 // The game's window asked to maximise under a real compositor, as its title bar asks: it must come back to its size.
 //
-// Starts the way the game starts (the same display choice, the same window and frame guard), shows
-// the window, then asks the compositor to maximise it through the window's QWindow: the same
-// xdg_toplevel.set_maximized that a click on Qt's own title bar sends. Prints what it sees and exits 0 once the
-// compositor has maximised the window and the window has put itself back to its normal state at its first size; 1
-// otherwise.
+// Starts as the game starts (the same start-up function: display choice, window and frame guard), then asks the
+// compositor to maximise it through the window's QWindow: the same xdg_toplevel.set_maximized that a click on Qt's own
+// title bar sends. Prints what it sees and exits 0 once the compositor has maximised the window and the window has put
+// itself back to its normal state at its first size; 1 otherwise.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QTest>
 #include <QWindow>
 
 #include <cstdio>
 
-#include "display_choice.h"
 #include "form1.h"
-#include "random_source.h"
+#include "game_start.h"
 
 namespace {
 
@@ -38,45 +35,35 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
-    DisplayChoice display(argc, argv);
-    if (!display.anyToTry()) {
-        return display.reportNoneOpened();
-    }
-    QApplication app(argc, argv);
-    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    return startGame(argc, argv, [](Form1& form) {
+        std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+        StateWatch watch;
+        form.installEventFilter(&watch);
+        if (!QTest::qWaitForWindowExposed(&form, 10000)) {
+            std::printf("the window was never shown\n");
+            return 1;
+        }
+        QTest::qWait(200);
+        const QSize normal = form.size();
+        std::printf("shown %dx%d\n", normal.width(), normal.height());
 
-    tolp::SystemRandomSource random;
-    Form1 form(random);
-    StateWatch watch;
-    form.installEventFilter(&watch);
-    if (framesIgnoreMaximiseHint()) {
-        keepFromMaximising(form);
-    }
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form, 10000)) {
-        std::printf("the window was never shown\n");
-        return 1;
-    }
-    QTest::qWait(200);
-    const QSize normal = form.size();
-    std::printf("shown %dx%d\n", normal.width(), normal.height());
-
-    form.windowHandle()->setWindowStates(Qt::WindowMaximized);
-    const bool back = QTest::qWaitFor(
-        [&] { return watch.sawMaximised && !(form.windowState() & Qt::WindowMaximized) && form.size() == normal; },
-        10000);
-    // Settled: nothing maximises it again.
-    QTest::qWait(300);
-    std::printf("now %dx%d, %s\n", form.width(), form.height(),
-                (form.windowState() & Qt::WindowMaximized) ? "maximised" : "not maximised");
-    if (!watch.sawMaximised) {
-        std::printf("the compositor never maximised the window\n");
-        return 1;
-    }
-    if (!back || (form.windowState() & Qt::WindowMaximized) || form.size() != normal) {
-        std::printf("the window did not come back to its normal state at %dx%d\n", normal.width(), normal.height());
-        return 1;
-    }
-    std::printf("back to normal\n");
-    return 0;
+        form.windowHandle()->setWindowStates(Qt::WindowMaximized);
+        const bool back = QTest::qWaitFor(
+            [&] { return watch.sawMaximised && !(form.windowState() & Qt::WindowMaximized) && form.size() == normal; },
+            10000);
+        // Settled: nothing maximises it again.
+        QTest::qWait(300);
+        std::printf("now %dx%d, %s\n", form.width(), form.height(),
+                    (form.windowState() & Qt::WindowMaximized) ? "maximised" : "not maximised");
+        if (!watch.sawMaximised) {
+            std::printf("the compositor never maximised the window\n");
+            return 1;
+        }
+        if (!back || (form.windowState() & Qt::WindowMaximized) || form.size() != normal) {
+            std::printf("the window did not come back to its normal state at %dx%d\n", normal.width(), normal.height());
+            return 1;
+        }
+        std::printf("back to normal\n");
+        return 0;
+    });
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The game started where no display can be reached: one line naming the display it tried, status 1, no core dump.
+# The game started where no display can be reached (one line naming the displays tried, status 1, no core dump), and where only the second one answers.
 DESKTOP_CASE=no_display
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -51,6 +51,37 @@ expect_one_line "QT_QPA_PLATFORM=xcb and no server" \
   "tolp: no display could be opened; tried X11 display \"$dead_display\"" DISPLAY="$dead_display" QT_QPA_PLATFORM=xcb
 expect_one_line "-display naming a server that does not answer" \
   "tolp: no display could be opened; tried X11 display \"$dead_display\"" -- -display "$dead_display"
+# The X server that does not answer beside a compositor that does: the start succeeds on Wayland,
+# and the one line says which display did not answer instead of Qt's own lines about it.
+start_weston
+# expect_native_window WHAT VAR=VALUE...: the game, started with these variables, must become a
+# native client of this weston, and print no more than WANT_LINE (empty for nothing).
+expect_native_window() {
+  local what=$1
+  shift
+  launch_game -i PATH="$PATH" HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$@"
+  step "find the game's window in weston's scene ($what)"
+  on_weston() { weston_scene | grep -F "top-level window '$title'" | grep -q "role xdg_toplevel, PID $game_pid,"; }
+  wait_until 10 on_weston || fail "the game is no native client of weston: $(cat "$desk_tmp/game.log")"
+  # What it prints on opening is all printed by the time its window is up.
+  [ "$(cat "$desk_tmp/game.log")" = "$want_line" ] ||
+    fail "the game printed: '$(cat "$desk_tmp/game.log")', not '$want_line'"
+  kill "$game_pid"
+  game_status 10 >/dev/null || fail "the game did not end on SIGTERM"
+  game_pid=""
+  ok "$what: a native Wayland window${want_line:+, and \"$want_line\"}"
+}
+want_line="tolp: X11 display \"$dead_display\" did not answer; opened Wayland display \"$WAYLAND_DISPLAY\" instead"
+expect_native_window "DISPLAY naming no server, WAYLAND_DISPLAY a live compositor" \
+  DISPLAY="$dead_display" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_SESSION_TYPE=wayland
+# A compositor on the Wayland library's default socket, wayland-0, which Qt finds in a Wayland
+# session without WAYLAND_DISPLAY. This weston's own socket, linked under that name in the test's
+# private runtime folder, is such a compositor to any client.
+ln -s "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/wayland-0"
+want_line=""
+expect_native_window "XDG_SESSION_TYPE=wayland and a compositor on wayland-0" XDG_SESSION_TYPE=wayland
+unset WAYLAND_DISPLAY
+
 # And the other way round: a server named by -display alone is found and opened.
 start_xvfb
 live_display=$DISPLAY

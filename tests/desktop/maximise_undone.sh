@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# The game under an X11 window manager that offers maximise whatever the frame hints say (KWin, Openbox, fluxbox): every maximise is undone, back to its size and place.
+#
+# usage: maximise_undone.sh kwin_x11|openbox|fluxbox
+#
+# Each window manager runs on an Xvfb of its own. For every way of maximising that it offers
+# (wmctrl's _NET_WM_STATE request, a title-bar double-click, its maximise button, its key), a
+# plain window without frame hints (xterm) is maximised that way first and must stay maximised, so
+# the test knows the request reached the window manager; then the game must be maximised by it
+# (its _NET_WM_STATE gains both maximised atoms) and come back, unmaximised, at 469 x 296 at its
+# place. A screenshot is taken after each attempt.
+wm=${1:?name the window manager: kwin_x11, openbox or fluxbox}
+DESKTOP_CASE=$wm
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+# shellcheck source=window_manager.sh
+source "$(dirname "$0")/window_manager.sh"
+: "${XPROBE:?XPROBE must name the pixel probe}"
+need xdotool xdotool
+need xprop x11-utils
+need xwininfo x11-utils
+need wmctrl wmctrl
+need xterm xterm
+need xev x11-utils
+
+# The window managers keep their settings under HOME and the XDG folders: these are the test's own,
+# so neither the caller's settings nor another test's reach them.
+export HOME="$desk_tmp/home" XDG_CONFIG_HOME="$desk_tmp/home/.config" XDG_DATA_HOME="$desk_tmp/home/.local/share" \
+  XDG_CACHE_HOME="$desk_tmp/home/.cache"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+
+start_xvfb
+step "start $wm"
+case $wm in
+  kwin_x11)
+    need kwin_x11 kwin-x11
+    need dbus-run-session dbus-daemon
+    # Without its Breeze decoration KWin frames no window at all, so there is no title bar.
+    breeze=$(find /usr/lib -path '*/org.kde.kdecoration2/breezedecoration.so' -print -quit 2>/dev/null)
+    [ -n "$breeze" ] || fail "KWin's Breeze frame is not installed: it comes with the Debian package kwin-style-breeze"
+    # KWin wants a session bus (for its shortcuts and settings): a private one. No compositing:
+    # Xvfb has no GPU, and frames and maximise do not depend on it.
+    KWIN_COMPOSE=N dbus-run-session -- sh -c 'echo $$ >"$1"; exec kwin_x11 --replace' sh "$desk_tmp/wm.pid" \
+      >"$desk_tmp/$wm.log" 2>&1 &
+    keep $!
+    wait_until 10 test -s "$desk_tmp/wm.pid" || fail "dbus-run-session did not start KWin"
+    wm_pid=$(cat "$desk_tmp/wm.pid")
+    wm_name=KWin
+    ;;
+  openbox)
+    need openbox openbox
+    openbox --replace >"$desk_tmp/$wm.log" 2>&1 &
+    wm_pid=$!
+    wm_name=Openbox
+    ;;
+  fluxbox)
+    need fluxbox fluxbox
+    # Debian's default style has fluxbox's helper set a picture as wallpaper, and with no picture
+    # setter installed the helper pops up a message window over the screen; a plain black
+    # background it sets with fluxbox's own tool. No toolbar: nothing on screen but the windows
+    # under test.
+    mkdir -p "$HOME/.fluxbox"
+    printf '%s\n' 'background: solid' 'background.color: black' >"$HOME/.fluxbox/overlay"
+    printf '%s\n' 'session.screen0.toolbar.visible: false' "session.styleOverlay: $HOME/.fluxbox/overlay" \
+      'session.styleFile: /usr/share/fluxbox/styles/Flux' >"$HOME/.fluxbox/init"
+    fluxbox >"$desk_tmp/$wm.log" 2>&1 &
+    wm_pid=$!
+    wm_name=Fluxbox
+    ;;
+  *) fail "no such window manager in this test: $wm" ;;
+esac
+keep "$wm_pid"
+# The window manager names itself on its check window once it manages the screen.
+wm_up() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q "\"$wm_name\""
+}
+wait_until 20 wm_up || fail "$wm_name did not take the screen within 20 s"
+kill -0 "$wm_pid" 2>/dev/null || fail "$wm_name ended"
+ok "$wm_name manages $DISPLAY"
+
+# How far the maximise button's middle lies from the frame's right edge, in each frame's own
+# theme (Breeze, and Openbox's Clearlooks with its layout NLIMC); fluxbox shows none for the game.
+case $wm in
+  kwin_x11) maximise_button_from_right=55 ;;
+  openbox) maximise_button_from_right=27 ;;
+  *) maximise_button_from_right="" ;;
+esac
+
+# The ways of maximising this window manager offers, each done to WINDOW by maximise_by WAY WINDOW.
+ways=(wmctrl)
+case $wm in
+  kwin_x11) ways+=(double-click button) ;;
+  openbox) ways+=(double-click button) ;;
+  # fluxbox's title-bar double-click shades, and the frame shows the game no maximise button.
+  fluxbox) ways+=(alt+F10) ;;
+esac
+
+maximise_by() {
+  local way=$1 window=$2
+  case $way in
+    wmctrl) wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz ;;
+    double-click) double_click_title "$window" ;;
+    button)
+      frame_of "$window"
+      xdotool mousemove --sync $((x + width + right - maximise_button_from_right)) $((y - top / 2)) click 1
+      ;;
+    alt+F10) xdotool windowactivate --sync "$window" key --clearmodifiers alt+F10 ;;
+  esac
+}
+
+step "start a plain window without frame hints"
+start_reference xterm -title tolp-reference -geometry 40x8+560+480
+wm_barrier
+
+for way in "${ways[@]}"; do
+  step "maximise the reference window by $way"
+  xdotool windowactivate --sync "$reference"
+  maximise_by "$way" "$reference"
+  wait_until 10 maximised "$reference" || fail "$way did not maximise a plain window under $wm_name: $(states "$reference")"
+  wm_barrier
+  ok "$way maximises a plain window, and it stays so until put back"
+done
+
+launch_game DISPLAY="$DISPLAY" XDG_SESSION_TYPE=x11
+step "find the game's window"
+window=$(x_window_named "$title")
+[ -n "$window" ] || fail "no window titled '$title' appeared"
+wait_until 10 sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q CARDINAL" || fail "$wm_name did not frame the game"
+place=$(place_of "$window")
+read -r _ _ w h <<<"$place"
+[ "$w $h" = "469 296" ] || fail "the game opened at ${w}x$h, not 469x296"
+echo "     $(xprop -id "$window" -notype _NET_WM_ALLOWED_ACTIONS)"
+ok "the game is up at $place (x y width height)"
+screen_width=$(xwininfo -root | awk '/Width:/ { print $2 }')
+
+# The guard leaves a maximise that comes within a second of its last undo to the window manager
+# (one that maximises again at once is not fought), so the attempts are a second apart.
+last_back=0
+a_second_after_last_back() {
+  local left=$((last_back + 1100000000 - $(date +%s%N)))
+  [ "$left" -le 0 ] || sleep "$((left / 1000000000)).$(printf '%09d' $((left % 1000000000)))"
+}
+
+for way in "${ways[@]}"; do
+  step "maximise the game by $way"
+  a_second_after_last_back
+  # The states the window manager gives the game, for the record: xprop reads the property when
+  # told of a change, so a state that lasts less than that read may show as the one after it. The
+  # sizes it gives come in the configure events themselves, which xev prints as they arrive.
+  xprop -id "$window" -notype -spy _NET_WM_STATE >"$desk_tmp/states-$way.log" 2>/dev/null &
+  spy=$!
+  keep "$spy"
+  xev -id "$window" -event structure >"$desk_tmp/configures-$way.log" 2>/dev/null &
+  sizes=$!
+  keep "$sizes"
+  wait_until 5 test -s "$desk_tmp/states-$way.log" || fail "xprop -spy did not start on the game's window"
+  xdotool windowactivate --sync "$window"
+  maximise_by "$way" "$window"
+  # Maximised, as the plain window was: given the whole width of the screen, at least once.
+  maximised_once() { grep -q " width $screen_width," "$desk_tmp/configures-$way.log"; }
+  came_back() { not_maximised "$window" && [ "$(place_of "$window")" = "$place" ]; }
+  wait_until 10 maximised_once ||
+    fail "$wm_name never maximised the game by $way: $(grep -o 'width [0-9]*, height [0-9]*' "$desk_tmp/configures-$way.log" | paste -sd ' ')"
+  wait_until 10 came_back
+  last_back=$(date +%s%N)
+  # Settled: the window manager has handled everything sent so far, and nothing maximised it again.
+  wm_barrier
+  kill "$spy" "$sizes"
+  wait "$spy" "$sizes" 2>/dev/null
+  shot="$ARTIFACTS/$wm-$way.png"
+  printf 'window 0\nshot %s\n' "$shot" | "$XPROBE" >/dev/null 2>&1 && echo "     screenshot: $shot"
+  echo "     sizes, in order: $(grep -o 'width [0-9]*, height [0-9]*' "$desk_tmp/configures-$way.log" |
+    sed 's/width \([0-9]*\), height \([0-9]*\)/\1x\2/' | paste -sd ' ')"
+  echo "     states, in order: $(sed 's/^_NET_WM_STATE:.*not found.*/(none)/; s/^_NET_WM_STATE *= *$/(none)/; s/^_NET_WM_STATE *= *//; s/_NET_WM_STATE_//g' "$desk_tmp/states-$way.log" |
+    paste -sd '|' | sed 's/|/ -> /g')"
+  not_maximised "$window" || fail "the game stayed maximised after $way: $(states "$window")"
+  [ "$(place_of "$window")" = "$place" ] ||
+    fail "the game came back at $(place_of "$window"), not at $place, after $way"
+  ok "$way maximised the game, and it came back unmaximised at $place"
+done
+
+step "the game still runs"
+kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
+echo "all steps passed"
