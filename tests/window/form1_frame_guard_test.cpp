@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "form_test_support.h"
+#include "form1_fixture.h"
 #include "frame_guard.h"
 
 using namespace std::chrono_literals;
@@ -14,7 +14,7 @@ namespace {
 // A shown window with the guard on, the geometry it opened at, and the guard's clock, which moves
 // only when the test moves it.
 struct GuardedWindow {
-    ScriptedRandom random{cyclingCards()};
+    tolp::testing::CyclingSource random;
     Form1 form{random};
     QRect opened;
     std::chrono::steady_clock::time_point now{};
