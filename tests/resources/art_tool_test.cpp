@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "icon_sizes.h"
 #include "little_endian.h"
 
 namespace {
@@ -219,20 +220,16 @@ TEST_F(ArtTool, IconHasTheCommittedImagesAndPalettes) {
     }
 }
 
-struct PngCase {
-    int size;
-    Tolerance tolerance;
-    // 3, a palette image, where the rendering has at most 256 colours; 6, RGBA, otherwise.
-    int colourType;
-};
-
-void PrintTo(const PngCase& c, std::ostream* os) { *os << c.size; }
-
-class IconPng : public ArtTool, public testing::WithParamInterface<PngCase> {};
+// At 16 and 32 the PNGs are the .ico's 16-colour images; larger sizes are drawn antialiased. The
+// sizes the window reads at start-up must stay palette images (colour type 3): their rows are then
+// stored unfiltered, which is cheaper to decode. Above them the committed header decides, 3 where
+// the rendering has at most 256 colours and 6 (RGBA) otherwise.
+class IconPng : public ArtTool, public testing::WithParamInterface<int> {};
 
 TEST_P(IconPng, HasTheCommittedHeaderAndPixels) {
-    const PngCase& c = GetParam();
-    const QString name = QString("icons/hicolor-%1.png").arg(c.size);
+    const int size = GetParam();
+    const Tolerance tolerance = size <= 32 ? exact : antialiased;
+    const QString name = QString("icons/hicolor-%1.png").arg(size);
     const QByteArray got = contents(made(name));
     const QByteArray want = contents(committed(name));
     ASSERT_GE(want.size(), 33) << "committed " << name.toStdString();
@@ -243,20 +240,16 @@ TEST_P(IconPng, HasTheCommittedHeaderAndPixels) {
     EXPECT_EQ(got.mid(12, 4), QByteArray("IHDR"));
     EXPECT_EQ(got.mid(16, 13), want.mid(16, 13)) << name.toStdString() << ": IHDR fields";
     EXPECT_EQ(int(u8(got, 24)), 8) << name.toStdString() << ": 8 bits a channel or palette index";
-    EXPECT_EQ(int(u8(got, 25)), c.colourType) << name.toStdString() << ": palette or RGBA";
+    if (size <= resources::largestWindowIcon) {
+        EXPECT_EQ(int(u8(got, 25)), 3) << name.toStdString() << ": a palette image";
+    }
     EXPECT_EQ(int(u8(got, 28)), 0) << name.toStdString() << ": not interlaced";
-    EXPECT_TRUE(samePixels(QImage(made(name), "PNG"), QImage(committed(name), "PNG"), c.tolerance))
+    EXPECT_TRUE(samePixels(QImage(made(name), "PNG"), QImage(committed(name), "PNG"), tolerance))
         << name.toStdString();
 }
 
-// At 16 and 32 the PNGs are the .ico's 16-colour images; larger sizes are drawn antialiased. The
-// sizes the window reads at start-up, up to 64, must stay palette images: their rows are then
-// stored unfiltered, which is cheaper to decode.
-INSTANTIATE_TEST_SUITE_P(Sizes, IconPng,
-                         testing::Values(PngCase{16, exact, 3}, PngCase{32, exact, 3}, PngCase{48, antialiased, 3},
-                                         PngCase{64, antialiased, 3}, PngCase{128, antialiased, 3},
-                                         PngCase{256, antialiased, 6}),
-                         [](const testing::TestParamInfo<PngCase>& info) { return std::to_string(info.param.size); });
+INSTANTIATE_TEST_SUITE_P(Sizes, IconPng, testing::ValuesIn(resources::themeIconSizes),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 TEST(ArtToolUsage, RefusesAMissingArgument) {
     QProcess tool;
