@@ -18,7 +18,8 @@ set(tolp_maint_cppflags "-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
 # matches, so this one also wins for a build folder inside the source folder.
 set(tolp_build_prefix_map "-ffile-prefix-map=${CMAKE_BINARY_DIR}=./build")
 
-find_program(TOLP_DPKG_BUILDFLAGS dpkg-buildflags)
+# Looked for on PATH alone, like any command: hidden from PATH, it counts as missing.
+find_program(TOLP_DPKG_BUILDFLAGS NAMES dpkg-buildflags PATHS ENV PATH NO_DEFAULT_PATH)
 if(TOLP_DPKG_BUILDFLAGS)
   # Asked once, when the build folder is configured, from the source folder: its -ffile-prefix-map
   # names the folder it runs in. The user's own DEB_*_APPEND / DEB_*_SET variables and
