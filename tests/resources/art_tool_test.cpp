@@ -11,14 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "icon_sizes.h"
 #include "little_endian.h"
+#include "same_pixels.h"
 
 namespace {
 
@@ -66,60 +64,13 @@ private:
     static inline QString failure_;
 };
 
-// How far a decoded picture may stray from the committed one: any channel of any pixel by
-// `rounding`; by more, up to `edgeMost`, only in `edgeShare` of the pixels.
-struct Tolerance {
-    int rounding;
-    double edgeShare;
-    int edgeMost;
-};
-// The pictures QPainter antialiases and blends: another Qt release may round a blend differently
-// or move an edge pixel's coverage, but the picture stays the same.
-constexpr Tolerance antialiased = {2, 0.01, 64};
-// Pictures laid out in whole pixels from a palette have nothing to round.
-constexpr Tolerance exact = {0, 0.0, 0};
+using samepixels::antialiased;
+using samepixels::exact;
+using samepixels::Tolerance;
 
 testing::AssertionResult samePixels(const QImage& got, const QImage& want, Tolerance tolerance) {
-    if (got.isNull() || want.isNull()) {
-        return testing::AssertionFailure()
-               << (got.isNull() ? "the tool's" : "the committed") << " image did not decode";
-    }
-    if (got.size() != want.size()) {
-        return testing::AssertionFailure() << "size " << got.width() << "x" << got.height() << " instead of "
-                                           << want.width() << "x" << want.height();
-    }
-    const QImage a = got.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = want.convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
-    QPoint worstAt;
-    long differing = 0;
-    long beyondRounding = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            differing += d > 0;
-            beyondRounding += d > tolerance.rounding;
-            if (d > worst) {
-                worst = d;
-                worstAt = QPoint(x, y);
-            }
-        }
-    }
-    const double pixels = double(a.width()) * a.height();
-    const double edgeShare = double(beyondRounding) / pixels;
-    std::ostringstream what;
-    what << differing << " pixels (" << 100 * differing / pixels << "%) differ, " << beyondRounding << " ("
-         << 100 * edgeShare << "%) by more than " << tolerance.rounding << ", the most by " << worst << " at ("
-         << worstAt.x() << ", " << worstAt.y() << ")";
-    if (worst > std::max(tolerance.rounding, tolerance.edgeMost) || edgeShare > tolerance.edgeShare) {
-        return testing::AssertionFailure()
-               << what.str() << "; allowed: " << tolerance.rounding << ", and up to " << tolerance.edgeMost << " in "
-               << 100 * tolerance.edgeShare << "% of the pixels";
-    }
-    return testing::AssertionSuccess() << what.str();
+    const samepixels::Verdict verdict = samepixels::compare(got, want, tolerance);
+    return (verdict.same ? testing::AssertionSuccess() : testing::AssertionFailure()) << verdict.what;
 }
 
 TEST_F(ArtTool, WritesTheCommittedFiles) {
@@ -244,8 +195,7 @@ TEST_P(IconPng, HasTheCommittedHeaderAndPixels) {
         EXPECT_EQ(int(u8(got, 25)), 3) << name.toStdString() << ": a palette image";
     }
     EXPECT_EQ(int(u8(got, 28)), 0) << name.toStdString() << ": not interlaced";
-    EXPECT_TRUE(samePixels(QImage(made(name), "PNG"), QImage(committed(name), "PNG"), tolerance))
-        << name.toStdString();
+    EXPECT_TRUE(samePixels(QImage(made(name), "PNG"), QImage(committed(name), "PNG"), tolerance)) << name.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, IconPng, testing::ValuesIn(resources::themeIconSizes),

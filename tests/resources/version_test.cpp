@@ -27,9 +27,7 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.entry; }
 
 class VersionText : public testing::TestWithParam<TextCase> {};
 
-TEST_P(VersionText, ReadsAsRecorded) {
-    EXPECT_STREQ(GetParam().actual, GetParam().expected);
-}
+TEST_P(VersionText, ReadsAsRecorded) { EXPECT_STREQ(GetParam().actual, GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(VersionRecord, VersionText,
                          testing::Values(TextCase{"FileVersion", versionRecord::fileVersion, "1.01.0004"},
