@@ -54,7 +54,7 @@ done < <(grep -rhE 'Debian package [a-z0-9]' tests bench | grep -vE '^[[:space:]
 # "need COMMAND PACKAGE" in the desktop scripts: the package is in the set and holds the command.
 while read -r cmd pkg; do
   named=$((named + 1))
-  in_set "$pkg" "${test_set[@]}" || fail "a test needs $cmd from $pkg, which the test set lacks"
+  in_set "$pkg" "${test_set[@]}" || essential "$pkg" || fail "a test needs $cmd from $pkg, which the test set lacks"
   owner=$(package_of "$cmd") || { fail "$cmd, which a test needs, is not installed"; continue; }
   [ "$owner" = "$pkg" ] || fail "a test says $cmd comes with $pkg, but dpkg says $owner"
 done < <(grep -rhoE '^[[:space:]]*need [^[:space:]]+ [a-z0-9][a-z0-9.+-]*' tests bench | awk '{print $2, $3}' | sort -u)
