@@ -87,8 +87,10 @@ x_display_answers() {
 }
 
 # wayland_display_answers: whether a compositor's socket is there, where libwayland looks for it:
-# WAYLAND_DISPLAY (a name in XDG_RUNTIME_DIR, or a path), or wayland-0 in a Wayland session.
+# WAYLAND_DISPLAY (a name in XDG_RUNTIME_DIR, or a path), or wayland-0 in a Wayland session. A
+# connection handed down in WAYLAND_SOCKET counts as it stands.
 wayland_display_answers() {
+  [ -z "${WAYLAND_SOCKET:-}" ] || return 0
   local name=${WAYLAND_DISPLAY:-}
   if [ -z "$name" ]; then
     [ "${XDG_SESSION_TYPE:-}" = wayland ] || return 1
