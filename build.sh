@@ -7,18 +7,35 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 usage() {
   cat <<TXT
-usage: ./build.sh run       build and start the game
+usage: ./build.sh run [--anyway] [ARG...]
+                            build the game alone and start it (ARGs go to the game); with no
+                            display to open, it stops first unless --anyway is given
        ./build.sh test      build and run every test (also under ASan and UBSan)
        ./build.sh bench     build in Release and print the benchmark table
        ./build.sh package   build the Debian package into build-release/
+       ./build.sh packages run|test
+                            print the Debian packages that run, or test, bench and package, install
 TXT
 }
 
-# Installs the Debian packages named in packages.txt that are not installed yet: with their
-# recommendations, except those whose line adds --no-install-recommends.
+# packages SET: the Debian packages of SET, one "NAME [--no-install-recommends]" a line. The run
+# set is packages.txt's [run] section; the test set is both sections, so it holds the run set.
+packages() {
+  local sections
+  case "$1" in
+    run) sections='run' ;;
+    test) sections='run|test' ;;
+    *) echo "build.sh: no package set \"$1\" (run or test)" >&2 && return 2 ;;
+  esac
+  sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^[[:space:]]*$/d' packages.txt |
+    awk -v want="^\\[($sections)\\]$" '/^\[/ { on = $0 ~ want; next } on'
+}
+
+# ensure_packages SET: installs the packages of SET that are not installed yet, with their
+# recommendations except where a line adds --no-install-recommends.
 ensure_packages() {
   local wanted=() missing=() bare=() line pkg option
-  mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' packages.txt)
+  mapfile -t wanted < <(packages "$1")
   for line in "${wanted[@]}"; do
     read -r pkg option _ <<<"$line"
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
@@ -38,48 +55,113 @@ ensure_packages() {
   [ ${#bare[@]} -eq 0 ] || "${apt[@]}" install -y -q --no-install-recommends "${bare[@]}"
 }
 
-# build DIR BUILD_TYPE [cmake options...]: configures once, then builds incrementally.
+# build DIR BUILD_TYPE [cmake options...]: configures once, then builds incrementally. The
+# options in first_options apply only when the folder is configured for the first time; the
+# targets in targets, when set, are built instead of all.
+first_options=()
+targets=()
 build() {
   local dir=$1 type=$2
   shift 2
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${first_options[@]}" "$@"
   else
     cmake "$dir" "$@" >/dev/null
   fi
-  cmake --build "$dir" --parallel "$jobs"
+  cmake --build "$dir" --parallel "$jobs" ${targets[@]:+--target "${targets[@]}"}
+}
+
+# x_display_answers NAME: whether an X server listens for display NAME (":1", "host:10.0"): its
+# socket in /tmp/.X11-unix for a local display, its TCP port for one on a host.
+x_display_answers() {
+  local name=$1 host number
+  host=${name%%:*}
+  number=${name#*:}
+  number=${number%%.*}
+  case "$number" in '' | *[!0-9]*) return 1 ;; esac
+  if [ -z "$host" ] || [ "$host" = unix ]; then
+    [ -S "/tmp/.X11-unix/X$number" ]
+  else
+    timeout 2 bash -c 'exec 3<>"/dev/tcp/$1/$2"' _ "$host" $((6000 + number)) 2>/dev/null
+  fi
+}
+
+# wayland_display_answers: whether a compositor's socket is there, where libwayland looks for it:
+# WAYLAND_DISPLAY (a name in XDG_RUNTIME_DIR, or a path), or wayland-0 in a Wayland session. A
+# connection handed down in WAYLAND_SOCKET counts as it stands.
+wayland_display_answers() {
+  [ -z "${WAYLAND_SOCKET:-}" ] || return 0
+  local name=${WAYLAND_DISPLAY:-}
+  if [ -z "$name" ]; then
+    [ "${XDG_SESSION_TYPE:-}" = wayland ] || return 1
+    name=wayland-0
+  fi
+  case "$name" in
+    /*) [ -S "$name" ] ;;
+    *) [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -S "$XDG_RUNTIME_DIR/$name" ] ;;
+  esac
+}
+
+# display_reachable ARG...: whether the game, started with these arguments, has a display to open.
+# A platform the user names (QT_QPA_PLATFORM, -platform) is the game's own business.
+display_reachable() {
+  local x_display=${DISPLAY:-} previous=""
+  [ -z "${QT_QPA_PLATFORM:-}" ] || return 0
+  for arg in "$@"; do
+    case "$previous" in
+      -platform | --platform) return 0 ;;
+      -display | --display) x_display=$arg ;;
+    esac
+    previous=$arg
+  done
+  { [ -n "$x_display" ] && x_display_answers "$x_display"; } || wayland_display_answers
 }
 
 command=${1:-}
 case "$command" in
   run)
-    ensure_packages
-    build build RelWithDebInfo -DTOLP_WERROR=ON
     shift
+    anyway=no
+    if [ "${1:-}" = --anyway ]; then
+      anyway=yes
+      shift
+    fi
+    if [ "$anyway" = no ] && ! display_reachable "$@"; then
+      echo "build.sh: no X or Wayland display can be reached here, so the game would have no window to open; build the package with ./build.sh package and install it where a desktop runs, or build here all the same with ./build.sh run --anyway" >&2
+      exit 1
+    fi
+    ensure_packages run
+    # The game alone: a player needs neither the tests nor the benchmarks nor their libraries. A
+    # build/ that "test" configured keeps its tests.
+    first_options=(-DBUILD_TESTING=OFF)
+    targets=(tolp)
+    build build RelWithDebInfo -DTOLP_WERROR=ON
     exec build/window/tolp "$@"
     ;;
   test)
-    ensure_packages
+    ensure_packages test
     # Warnings fail the test builds, for everyone and in CI alike (build/ is shared with "run").
-    build build RelWithDebInfo -DTOLP_WERROR=ON
+    build build RelWithDebInfo -DTOLP_WERROR=ON -DBUILD_TESTING=ON
     build build-asan Debug -DTOLP_SANITIZE=ON -DTOLP_WERROR=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-    [ -f tests/lsan.supp ] && export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     echo "== tests =="
     ctest --test-dir build --output-on-failure --parallel "$jobs"
     echo "== tests under ASan and UBSan =="
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --label-exclude nosan
     ;;
   bench)
-    ensure_packages
-    build build-release Release
+    ensure_packages test
+    build build-release Release -DBUILD_TESTING=OFF -DTOLP_BUILD_BENCHMARKS=ON
     exec bash bench/run.sh "$root/build-release"
     ;;
   package)
-    ensure_packages
-    build build-release Release
+    ensure_packages test
+    build build-release Release -DBUILD_TESTING=OFF
     (cd build-release && cpack -G DEB)
+    ;;
+  packages)
+    packages "${2:-}"
     ;;
   *)
     usage

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "icon_sizes.h"
 #include "version_record.h"
 
 namespace resources {
@@ -124,11 +125,12 @@ QIcon programIcon() {
     // The window icon is drawn from the PNG renderings of the icon. At 16 and 32 pixels they are
     // the .ico's own 16-colour images, pixel for pixel, which are what Qt would show of the .ico
     // (of its two 32 pixel images it keeps the one with more colours); read as PNGs they spare the
-    // start-up loading Qt's ICO reader, which is a plug-in. The icon stops at 64 pixels: window
-    // managers and task bars ask for no more, and each larger image costs start-up time. The
-    // desktop's menus take the big sizes from the icon theme.
+    // start-up loading Qt's ICO reader, which is a plug-in. The icon stops at largestWindowIcon.
     QIcon icon;
-    for (int size : {16, 32, 48, 64}) {
+    for (int size : themeIconSizes) {
+        if (size > largestWindowIcon) {
+            break;
+        }
         icon.addFile(QStringLiteral(":/tolp/icons/hicolor-%1.png").arg(size), QSize(size, size));
     }
     return icon;

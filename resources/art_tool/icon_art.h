@@ -3,14 +3,11 @@
 
 #include <QImage>
 
-#include <array>
 #include <vector>
 
 #include "ico_file.h"
 
 namespace art {
-
-inline constexpr std::array<int, 6> iconThemeSizes = {16, 32, 48, 64, 128, 256};
 
 // 32 x 32 in 2 colours, 32 x 32 in 16 colours, 16 x 16 in 16 colours, in that order.
 std::vector<IcoImage> iconImages();

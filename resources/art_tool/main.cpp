@@ -8,6 +8,7 @@
 #include "card_art.h"
 #include "ico_file.h"
 #include "icon_art.h"
+#include "icon_sizes.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ QImage iconPng(const QImage& picture) {
     return argb.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
-// The window reads the icon's renderings up to this size at every start (resources::programIcon);
-// they are stored uncompressed (Qt's PNG writer at quality 100), as inflating them costs more
-// start-up time than reading the few extra kilobytes. The larger ones are for the icon theme.
-constexpr int largestWindowIcon = 64;
+// The window reads the icon's renderings up to resources::largestWindowIcon at every start
+// (resources::programIcon); they are stored uncompressed (Qt's PNG writer at quality 100), as
+// inflating them costs more start-up time than reading the few extra kilobytes. The larger ones
+// are for the icon theme.
 constexpr int storedUncompressed = 100;
 
 }  // namespace
@@ -86,9 +87,9 @@ int main(int argc, char** argv) {
         ok &= save(out.filePath(QString("bitmap%1_2x.bmp").arg(n)), cardBitmap(cards[n - 1](2)), "BMP");
     }
     ok &= save(out.filePath("tolp.ico"), art::ico(art::iconImages()));
-    for (int size : art::iconThemeSizes) {
+    for (int size : resources::themeIconSizes) {
         ok &= save(out.filePath(QString("icons/hicolor-%1.png").arg(size)), iconPng(art::iconPicture(size)), "PNG",
-                   size <= largestWindowIcon ? storedUncompressed : -1);
+                   size <= resources::largestWindowIcon ? storedUncompressed : -1);
     }
     return ok ? 0 : 1;
 }

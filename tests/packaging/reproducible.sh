@@ -51,7 +51,7 @@ find "$b/src" -exec touch -h -d '2001-02-03 04:05:06' {} +
 build_package() {
   local dir=$1 build=$2
   {
-    cmake -S "$dir/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DTOLP_BUILD_TESTS=OFF &&
+    cmake -S "$dir/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF &&
       cmake --build "$build" --parallel "$jobs" --target tolp tolp_packaging_docs &&
       cpack --config "$build/CPackConfig.cmake" -G DEB -B "$dir/deb"
   } >"$dir/build.log" 2>&1

@@ -11,13 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "icon_sizes.h"
 #include "little_endian.h"
+#include "same_pixels.h"
 
 namespace {
 
@@ -65,60 +64,13 @@ private:
     static inline QString failure_;
 };
 
-// How far a decoded picture may stray from the committed one: any channel of any pixel by
-// `rounding`; by more, up to `edgeMost`, only in `edgeShare` of the pixels.
-struct Tolerance {
-    int rounding;
-    double edgeShare;
-    int edgeMost;
-};
-// The pictures QPainter antialiases and blends: another Qt release may round a blend differently
-// or move an edge pixel's coverage, but the picture stays the same.
-constexpr Tolerance antialiased = {2, 0.01, 64};
-// Pictures laid out in whole pixels from a palette have nothing to round.
-constexpr Tolerance exact = {0, 0.0, 0};
+using samepixels::antialiased;
+using samepixels::exact;
+using samepixels::Tolerance;
 
 testing::AssertionResult samePixels(const QImage& got, const QImage& want, Tolerance tolerance) {
-    if (got.isNull() || want.isNull()) {
-        return testing::AssertionFailure()
-               << (got.isNull() ? "the tool's" : "the committed") << " image did not decode";
-    }
-    if (got.size() != want.size()) {
-        return testing::AssertionFailure() << "size " << got.width() << "x" << got.height() << " instead of "
-                                           << want.width() << "x" << want.height();
-    }
-    const QImage a = got.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = want.convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
-    QPoint worstAt;
-    long differing = 0;
-    long beyondRounding = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            differing += d > 0;
-            beyondRounding += d > tolerance.rounding;
-            if (d > worst) {
-                worst = d;
-                worstAt = QPoint(x, y);
-            }
-        }
-    }
-    const double pixels = double(a.width()) * a.height();
-    const double edgeShare = double(beyondRounding) / pixels;
-    std::ostringstream what;
-    what << differing << " pixels (" << 100 * differing / pixels << "%) differ, " << beyondRounding << " ("
-         << 100 * edgeShare << "%) by more than " << tolerance.rounding << ", the most by " << worst << " at ("
-         << worstAt.x() << ", " << worstAt.y() << ")";
-    if (worst > std::max(tolerance.rounding, tolerance.edgeMost) || edgeShare > tolerance.edgeShare) {
-        return testing::AssertionFailure()
-               << what.str() << "; allowed: " << tolerance.rounding << ", and up to " << tolerance.edgeMost << " in "
-               << 100 * tolerance.edgeShare << "% of the pixels";
-    }
-    return testing::AssertionSuccess() << what.str();
+    const samepixels::Verdict verdict = samepixels::compare(got, want, tolerance);
+    return (verdict.same ? testing::AssertionSuccess() : testing::AssertionFailure()) << verdict.what;
 }
 
 TEST_F(ArtTool, WritesTheCommittedFiles) {
@@ -219,20 +171,16 @@ TEST_F(ArtTool, IconHasTheCommittedImagesAndPalettes) {
     }
 }
 
-struct PngCase {
-    int size;
-    Tolerance tolerance;
-    // 3, a palette image, where the rendering has at most 256 colours; 6, RGBA, otherwise.
-    int colourType;
-};
-
-void PrintTo(const PngCase& c, std::ostream* os) { *os << c.size; }
-
-class IconPng : public ArtTool, public testing::WithParamInterface<PngCase> {};
+// At 16 and 32 the PNGs are the .ico's 16-colour images; larger sizes are drawn antialiased. The
+// sizes the window reads at start-up must stay palette images (colour type 3): their rows are then
+// stored unfiltered, which is cheaper to decode. Above them the committed header decides, 3 where
+// the rendering has at most 256 colours and 6 (RGBA) otherwise.
+class IconPng : public ArtTool, public testing::WithParamInterface<int> {};
 
 TEST_P(IconPng, HasTheCommittedHeaderAndPixels) {
-    const PngCase& c = GetParam();
-    const QString name = QString("icons/hicolor-%1.png").arg(c.size);
+    const int size = GetParam();
+    const Tolerance tolerance = size <= 32 ? exact : antialiased;
+    const QString name = QString("icons/hicolor-%1.png").arg(size);
     const QByteArray got = contents(made(name));
     const QByteArray want = contents(committed(name));
     ASSERT_GE(want.size(), 33) << "committed " << name.toStdString();
@@ -243,20 +191,15 @@ TEST_P(IconPng, HasTheCommittedHeaderAndPixels) {
     EXPECT_EQ(got.mid(12, 4), QByteArray("IHDR"));
     EXPECT_EQ(got.mid(16, 13), want.mid(16, 13)) << name.toStdString() << ": IHDR fields";
     EXPECT_EQ(int(u8(got, 24)), 8) << name.toStdString() << ": 8 bits a channel or palette index";
-    EXPECT_EQ(int(u8(got, 25)), c.colourType) << name.toStdString() << ": palette or RGBA";
+    if (size <= resources::largestWindowIcon) {
+        EXPECT_EQ(int(u8(got, 25)), 3) << name.toStdString() << ": a palette image";
+    }
     EXPECT_EQ(int(u8(got, 28)), 0) << name.toStdString() << ": not interlaced";
-    EXPECT_TRUE(samePixels(QImage(made(name), "PNG"), QImage(committed(name), "PNG"), c.tolerance))
-        << name.toStdString();
+    EXPECT_TRUE(samePixels(QImage(made(name), "PNG"), QImage(committed(name), "PNG"), tolerance)) << name.toStdString();
 }
 
-// At 16 and 32 the PNGs are the .ico's 16-colour images; larger sizes are drawn antialiased. The
-// sizes the window reads at start-up, up to 64, must stay palette images: their rows are then
-// stored unfiltered, which is cheaper to decode.
-INSTANTIATE_TEST_SUITE_P(Sizes, IconPng,
-                         testing::Values(PngCase{16, exact, 3}, PngCase{32, exact, 3}, PngCase{48, antialiased, 3},
-                                         PngCase{64, antialiased, 3}, PngCase{128, antialiased, 3},
-                                         PngCase{256, antialiased, 6}),
-                         [](const testing::TestParamInfo<PngCase>& info) { return std::to_string(info.param.size); });
+INSTANTIATE_TEST_SUITE_P(Sizes, IconPng, testing::ValuesIn(resources::themeIconSizes),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 TEST(ArtToolUsage, RefusesAMissingArgument) {
     QProcess tool;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "icon_sizes.h"
 #include "little_endian.h"
 #include "program_resources.h"
 
@@ -111,7 +112,7 @@ TEST_P(ThemeIcon, IsASquarePngWithTransparency) {
     EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Icon, ThemeIcon, testing::Values(16, 32, 48, 64, 128, 256),
+INSTANTIATE_TEST_SUITE_P(Icon, ThemeIcon, testing::ValuesIn(resources::themeIconSizes),
                          [](const auto& info) { return "Size" + std::to_string(info.param); });
 
 struct SameImageCase {
@@ -154,7 +155,11 @@ TEST(ProgramIcon, CarriesEveryWindowIconSize) {
     const QIcon icon = resources::programIcon();
     ASSERT_FALSE(icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();
-    for (int size : {16, 32, 48, 64}) {
+    for (int size : resources::themeIconSizes) {
+        if (size > resources::largestWindowIcon) {
+            EXPECT_FALSE(sizes.contains(QSize(size, size))) << size << " pixels cost start-up time for no window";
+            continue;
+        }
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
         EXPECT_EQ(icon.pixmap(QSize(size, size)).size(), QSize(size, size)) << size;
     }

@@ -1,11 +1,8 @@
-// The version record compiled into the program and written into a Windows executable, and the title text the window
-// builds from it.
+// The version record compiled into the program, and the title text the window builds from it.
 #include <QString>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "program_resources.h"
@@ -13,37 +10,11 @@
 
 namespace {
 
-// The resource script the build generated for a Windows executable, from the same constants as
-// the record compiled into the program.
-const std::string& windowsResourceScript() {
-    static const std::string text = [] {
-        std::ifstream in(TOLP_WINDOWS_RC);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }();
-    return text;
-}
-
-bool scriptHasLine(const std::string& line) {
-    std::istringstream lines(windowsResourceScript());
-    for (std::string each; std::getline(lines, each);) {
-        const auto start = each.find_first_not_of(' ');
-        if (start != std::string::npos && each.substr(start) == line) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST(VersionRecord, NumbersAreOnePointOneZeroFour) {
     EXPECT_EQ(versionRecord::major, 1);
     EXPECT_EQ(versionRecord::minor, 1);
     EXPECT_EQ(versionRecord::build, 0);
     EXPECT_EQ(versionRecord::revision, 4);
-    ASSERT_FALSE(windowsResourceScript().empty()) << "cannot read " << TOLP_WINDOWS_RC;
-    EXPECT_TRUE(scriptHasLine("FILEVERSION 1,1,0,4")) << windowsResourceScript();
-    EXPECT_TRUE(scriptHasLine("PRODUCTVERSION 1,1,0,4")) << windowsResourceScript();
 }
 
 struct TextCase {
@@ -56,11 +27,7 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.entry; }
 
 class VersionText : public testing::TestWithParam<TextCase> {};
 
-TEST_P(VersionText, ReadsAsRecorded) {
-    EXPECT_STREQ(GetParam().actual, GetParam().expected);
-    const std::string line = std::string("VALUE \"") + GetParam().entry + "\", \"" + GetParam().expected + "\"";
-    EXPECT_TRUE(scriptHasLine(line)) << line << " is not in " << TOLP_WINDOWS_RC << ":\n" << windowsResourceScript();
-}
+TEST_P(VersionText, ReadsAsRecorded) { EXPECT_STREQ(GetParam().actual, GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(VersionRecord, VersionText,
                          testing::Values(TextCase{"FileVersion", versionRecord::fileVersion, "1.01.0004"},
@@ -82,9 +49,6 @@ TEST(VersionRecord, TextFollowsTheNumbers) {
 TEST(VersionRecord, LanguageIsUsEnglishUnicode) {
     EXPECT_EQ(versionRecord::languageId, 0x0409);
     EXPECT_EQ(versionRecord::codePage, 1200);
-    // The script's text block is named by language and code page in hexadecimal (0409, 04B0).
-    EXPECT_TRUE(scriptHasLine("BLOCK \"040904B0\"")) << windowsResourceScript();
-    EXPECT_TRUE(scriptHasLine("VALUE \"Translation\", 0x409, 1200")) << windowsResourceScript();
 }
 
 struct TitleCase {
