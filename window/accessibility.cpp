@@ -1,4 +1,5 @@
-// Accessible interfaces of the card and line controls, so screen readers can name and press the cards.
+// Accessible interfaces of the card and line controls, so screen readers can name and press the cards and hear the
+// news.
 #include "accessibility.h"
 
 #include <QAccessible>
@@ -17,6 +18,17 @@ namespace {
 class CardInterface final : public QAccessibleWidget {
 public:
     explicit CardInterface(PictureBox* card) : QAccessibleWidget(card, QAccessible::Button) {}
+
+    // Qt calls a control shown however it lies; a card under its back is out of sight, and a
+    // screen reader's review, which reads what is on screen, reads each card once, by its top.
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const QWidget* top = card()->window();
+        if (card()->isVisible() && top->childAt(card()->mapTo(top, card()->rect().center())) != card()) {
+            state.invisible = true;
+        }
+        return state;
+    }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
@@ -81,6 +93,12 @@ private:
     }
 };
 
+// The window's notification: hidden, never focused, named after the latest news.
+class NotificationInterface final : public QAccessibleWidget {
+public:
+    explicit NotificationInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
+};
+
 QAccessibleInterface* windowControlInterface(const QString& className, QObject* object) {
     if (className == QLatin1String("PictureBox")) {
         if (auto* card = qobject_cast<PictureBox*>(object)) {
@@ -114,6 +132,45 @@ void leaveUnnamedStrokesOut(QWidget* container) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
     QAccessible::registerAccessibleInterface(new ContainerInterface(container));
+}
+
+void coveringChanged(QWidget* card) {
+    QAccessible::State changed;
+    changed.invisible = true;
+    QAccessibleStateChangeEvent event(card, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString News::text() const {
+    QStringList parts;
+    for (const QString* part : {&ratio, &card, &status, &wins, &losses}) {
+        if (!part->isEmpty()) {
+            parts << *part;
+        }
+    }
+    return parts.isEmpty() ? QString() : parts.join(QStringLiteral(". ")) + QLatin1Char('.');
+}
+
+Notifier::Notifier(QWidget* window) : widget_(new QWidget(window)) {
+    widget_->setObjectName(QStringLiteral("news"));
+    widget_->hide();
+    widget_->setFocusPolicy(Qt::NoFocus);
+    // A plain QWidget gets Qt's own interface ahead of any factory, so the notification's goes
+    // into Qt's registry directly.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget_)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+    QAccessible::registerAccessibleInterface(new NotificationInterface(widget_));
+}
+
+void Notifier::tell(const QString& news) {
+    widget_->setAccessibleName(news);
+    if (widget_->window()->isVisible()) {
+        // Reported shown though it stays hidden: a screen reader speaks a notification when it
+        // appears, and the window must look as it did.
+        QAccessibleEvent shown(widget_, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
 }
 
 }  // namespace accessibility

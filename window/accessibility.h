@@ -1,5 +1,7 @@
-// What the window's own kinds of control tell assistive technology: their roles and actions.
+// What the window's own kinds of control tell assistive technology: their roles, actions and news.
 #pragma once
+
+#include <QString>
 
 class QWidget;
 
@@ -13,5 +15,42 @@ void installInterfaces();
 // The lines in `container` that have no accessible name are parts of a drawing named by one of
 // them: they are left out of the container's children, so a screen reader reads the drawing once.
 void leaveUnnamedStrokesOut(QWidget* container);
+
+// A card whose back lies over it, or whose back is hidden, is out of sight: it says so to
+// assistive technology, which then leaves it out of a screen reader's review of the window.
+// Call it for card controls whose covering has just changed.
+void coveringChanged(QWidget* card);
+
+// What one command changed, gathered from the display operations as they come and told to a
+// screen reader when the command ends, in the order a player needs it.
+struct News {
+    QString ratio;   // "Ratio 2"
+    QString card;    // the card just uncovered, by its name: "Card 3, maple leaf"
+    QString status;  // the status line after a deal: the last one set
+    QString wins;    // "Wins: 4"
+    QString losses;  // "Losses: 0"
+
+    // The parts that changed, joined into one sentence for speech; empty when nothing did.
+    QString text() const;
+};
+
+// A screen reader speaks the news of a notification whenever it appears, wherever the focus is;
+// it speaks a name change only of the focused control, and with this Qt not even that (see
+// docs/accessibility.md). So the window keeps one hidden notification: each piece of news becomes
+// its name, and it is reported shown. Nothing of it is ever drawn or takes the focus.
+class Notifier {
+public:
+    // The notification becomes a hidden child of `window`.
+    explicit Notifier(QWidget* window);
+
+    // Names the notification after `news` and, while the window is shown, reports it shown, so a
+    // screen reader speaks it; before the window is first shown it only keeps the news.
+    void tell(const QString& news);
+
+    QWidget* widget() const { return widget_; }
+
+private:
+    QWidget* widget_;
+};
 
 }  // namespace accessibility

@@ -106,8 +106,8 @@ void Form1AccessibilityTest::everyControlIsNamed() {
     std::vector<QAccessibleInterface*> all;
     collect(interfaceOf(form_.get()), all);
     // 8 cards, 6 labels, 2 frames, 2 buttons, the arrow, the card table, the menu bar, its 3
-    // titles, 3 menus, 6 entries and the window itself.
-    QCOMPARE(int(all.size()), 34);
+    // titles, 3 menus, 6 entries, the window's notification and the window itself.
+    QCOMPARE(int(all.size()), 35);
     for (QAccessibleInterface* iface : all) {
         const QString what = iface->object()->objectName() + QLatin1Char(' ') +
                              QString::fromLatin1(iface->object()->metaObject()->className());
