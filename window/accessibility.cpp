@@ -151,24 +151,30 @@ QString News::text() const {
     return parts.isEmpty() ? QString() : parts.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
-Notifier::Notifier(QWidget* window) : widget_(new QWidget(window)) {
-    widget_->setObjectName(QStringLiteral("news"));
-    widget_->hide();
-    widget_->setFocusPolicy(Qt::NoFocus);
-    // A plain QWidget gets Qt's own interface ahead of any factory, so the notification's goes
-    // into Qt's registry directly.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget_)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+Notifier::Notifier(QWidget* window) {
+    for (QWidget*& widget : widgets_) {
+        widget = new QWidget(window);
+        widget->setObjectName(QStringLiteral("news"));
+        widget->hide();
+        widget->setFocusPolicy(Qt::NoFocus);
+        // A plain QWidget gets Qt's own interface ahead of any factory, so each notification's goes
+        // into Qt's registry directly.
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        }
+        QAccessible::registerAccessibleInterface(new NotificationInterface(widget));
     }
-    QAccessible::registerAccessibleInterface(new NotificationInterface(widget_));
+    latest_ = count - 1;
 }
 
 void Notifier::tell(const QString& news) {
-    widget_->setAccessibleName(news);
-    if (widget_->window()->isVisible()) {
+    latest_ = (latest_ + 1) % count;
+    QWidget* widget = widgets_[latest_];
+    widget->setAccessibleName(news);
+    if (widget->window()->isVisible()) {
         // Reported shown though it stays hidden: a screen reader speaks a notification when it
         // appears, and the window must look as it did.
-        QAccessibleEvent shown(widget_, QAccessible::ObjectShow);
+        QAccessibleEvent shown(widget, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
     }
 }

@@ -36,21 +36,27 @@ struct News {
 
 // A screen reader speaks the news of a notification whenever it appears, wherever the focus is;
 // it speaks a name change only of the focused control, and with this Qt not even that (see
-// docs/accessibility.md). So the window keeps one hidden notification: each piece of news becomes
-// its name, and it is reported shown. Nothing of it is ever drawn or takes the focus.
+// docs/accessibility.md). So the window keeps a few hidden notifications: each piece of news
+// becomes the name of the next one in turn, which is reported shown. A screen reader reads the
+// name when it comes to the event, which may be after later commands; taking turns keeps each
+// news in its own notification until three more have come. Nothing of them is ever drawn or takes
+// the focus.
 class Notifier {
 public:
-    // The notification becomes a hidden child of `window`.
+    // The notifications become hidden children of `window`.
     explicit Notifier(QWidget* window);
 
-    // Names the notification after `news` and, while the window is shown, reports it shown, so a
-    // screen reader speaks it; before the window is first shown it only keeps the news.
+    // Names the next notification after `news` and, while the window is shown, reports it shown,
+    // so a screen reader speaks it; before the window is first shown it only keeps the news.
     void tell(const QString& news);
 
-    QWidget* widget() const { return widget_; }
+    static constexpr int count = 4;
+    // The notification that told the latest news.
+    QWidget* latest() const { return widgets_[latest_]; }
 
 private:
-    QWidget* widget_;
+    QWidget* widgets_[count] = {};
+    int latest_ = 0;
 };
 
 }  // namespace accessibility
