@@ -220,23 +220,27 @@ expect_news() {
   only_reveals
   ok "$2: '$(since | grep -F -- "$1" | head -n1)'"
 }
-# menu_command KEY FIRST ENTRY: opens a menu with Alt+KEY, waits until Orca has read its first
-# entry (an utterance matching FIRST), then chooses ENTRY by its key. A menu can close again at
-# once while metacity still hands the focus over from an earlier click; it is opened again.
+# menu_command KEY FIRST ENTRY: opens a menu from the keyboard, waits until Orca has read its
+# first entry (an utterance matching FIRST), then chooses ENTRY by its key. Alt alone puts the
+# menu bar in keyboard mode and KEY opens its menu, as a player may do it instead of Alt+KEY: on
+# Xvfb a menu opened while Alt is still down often closes again at once, when the window is
+# activated anew as the key's grab ends. A menu that closed anyway is opened again.
 menu_command() {
   local tries
-  for tries in 1 2 3; do
+  for tries in 1 2 3 4 5; do
     mark
-    key "alt+$1"
+    key alt
+    wait_until 3 said_line "File.*" || { key Escape; continue; }
+    key "$1"
     if wait_until 3 said_line "$2"; then
       key "$3"
+      [ "$tries" -eq 1 ] || echo "     the menu opened at the ${tries}th try"
       return 0
     fi
     key Escape
   done
-  fail_orca "Alt+$1 opened no menu that Orca read, three times"
+  fail_orca "Alt, then $1, opened no menu that Orca read, five times"
 }
-
 step "choose ratio 3 from the menu"
 menu_command r '1 checked\.' 3
 expect_news 'Ratio 3. New round. Play Now. Wins: 0. Losses: 0.' "ratio 3"
