@@ -220,29 +220,44 @@ expect_news() {
   only_reveals
   ok "$2: '$(since | grep -F -- "$1" | head -n1)'"
 }
-# menu_command KEY FIRST ENTRY: opens a menu from the keyboard, waits until Orca has read its
-# first entry (an utterance matching FIRST), then chooses ENTRY by its key. Alt alone puts the
-# menu bar in keyboard mode and KEY opens its menu, as a player may do it instead of Alt+KEY: on
-# Xvfb a menu opened while Alt is still down often closes again at once, when the window is
-# activated anew as the key's grab ends. A menu that closed anyway is opened again.
+# menu_command KEY TITLE FIRST ENTRY: opens a menu with Alt+KEY, waits until Orca has read its
+# first entry (an utterance matching FIRST), then chooses ENTRY by its key. On Xvfb with Orca the
+# menu often closes again as it opens: Orca's log shows the menu taking the focus and losing it
+# within some 20 ms, and the game's log shows Qt's bridge getting no answer in time when it hands
+# a key to the screen reader ("QSpiApplication::keyEventError ... NoReply"). Such a menu is opened
+# again, and after three tries with a click on its TITLE, where the bus says it lies.
 menu_command() {
-  local tries
-  for tries in 1 2 3 4 5; do
+  local tries point
+  for tries in 1 2 3; do
     mark
-    key alt
-    wait_until 3 said_line "File.*" || { key Escape; continue; }
-    key "$1"
-    if wait_until 3 said_line "$2"; then
-      key "$3"
-      [ "$tries" -eq 1 ] || echo "     the menu opened at the ${tries}th try"
+    key "alt+$1"
+    if wait_until 3 said_line "$3"; then
+      key "$4"
+      [ "$tries" -eq 1 ] || echo "     the menu stayed open at try $tries"
       return 0
     fi
     key Escape
   done
-  fail_orca "Alt, then $1, opened no menu that Orca read, five times"
+  point=$(timeout 30 "$python" "$(dirname "$0")/atspi_point.py" "$2") || fail "the bus gives no place for the menu title $2"
+  popup_open() { xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$window"; }
+  for tries in 1 2 3; do
+    mark
+    # shellcheck disable=SC2086 # the point is "X Y"
+    xdotool mousemove $point click 1
+    if wait_until 3 popup_open; then
+      sleep 0.3
+      if popup_open; then
+        key "$4"
+        echo "     Alt+$1 left no menu open three times; the title $2 was clicked at try $tries"
+        return 0
+      fi
+    fi
+    popup_open && key Escape
+  done
+  fail_orca "neither Alt+$1 nor a click on $2 opened the menu"
 }
 step "choose ratio 3 from the menu"
-menu_command r '1 checked\.' 3
+menu_command r Ratio '1 checked\.' 3
 expect_news 'Ratio 3. New round. Play Now. Wins: 0. Losses: 0.' "ratio 3"
 
 step "pick card 1 with a click"
@@ -293,7 +308,7 @@ face_of 3 back
 expect_news 'New round. Play Now.' "a deal by the uncovered face"
 
 step "deal from the menu"
-menu_command o 'Play Again\.' p
+menu_command o Options 'Play Again\.' p
 expect_news 'New round. Play Now.' "a deal by Options, Play Again"
 
 step "play until a pick has won and one has lost"
@@ -320,11 +335,11 @@ step "pick card 4, then reset from the menu"
 mark
 click_card 4
 expect_pick 4 "a click"
-menu_command o 'Play Again\.' r
+menu_command o Options 'Play Again\.' r
 expect_news 'Wins: 0. Losses: 0.' "a reset by Options, Reset Win/Lose"
 
 step "choose ratio 1 from the menu"
-menu_command r '1\.' 1
+menu_command r Ratio '1\.' 1
 expect_news 'Ratio 1. New round. Play Now. Wins: 0. Losses: 0.' "ratio 1"
 
 heard >"$ARTIFACTS/orca-speech.txt"
