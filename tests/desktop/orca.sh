@@ -323,7 +323,7 @@ for ((round = 0; round < 16 && (wins == 0 || losses == 0); round++)); do
   hear 'New round. Play Now.'
   quiet
 done
-[ "$wins" -gt 0 ] && [ "$losses" -gt 0 ] || fail "16 rounds under ratio 3 gave $wins wins and $losses losses"
+{ [ "$wins" -gt 0 ] && [ "$losses" -gt 0 ]; } || fail "16 rounds under ratio 3 gave $wins wins and $losses losses"
 
 step "reset with Ctrl+R"
 mark
