@@ -2,24 +2,19 @@
 # The game with the real Orca screen reader: what Orca speaks for the window's focus, Tab, every pick, deal, reset and ratio choice, read from Orca's own log.
 #
 # Everything runs as a blind player's desktop runs it, but privately: Xvfb, metacity (Orca's
-# mouse and review commands need a window manager), a session bus of its own (the script runs
-# itself again inside dbus-run-session) with the accessibility bus on it, speech-dispatcher
-# speaking through libao's null driver, and Orca with its default settings in a HOME of its own.
+# mouse and review commands need a window manager), a session bus of its own with the
+# accessibility bus on it (atspi_bus.sh), speech-dispatcher speaking through libao's null
+# driver, and Orca with its default settings in a HOME of its own.
 # The game is driven with real keys and clicks (xdotool), one press through the bus's Press
 # action and one pick by Orca's own flat-review click. What Orca spoke comes from the
 # "SPEECH OUTPUT" lines of its debug log; a pick must be heard with its card, its face and the
 # counter that moved, and nothing may name a card's face before that card is picked. The
 # utterances are kept in ARTIFACTS/orca-speech.txt, the whole debug log on a failure.
-if [ "${1:-}" != --on-private-bus ]; then
-  if ! command -v dbus-run-session >/dev/null 2>&1; then
-    echo "FAILED: dbus-run-session is not installed: it comes with the Debian package dbus-daemon (dbus)" >&2
-    exit 1
-  fi
-  exec dbus-run-session -- bash "$0" --on-private-bus 2> >(grep -v 'Failed to set fd limit' >&2)
-fi
+
+# shellcheck source=atspi_bus.sh
+source "$(dirname "$0")/atspi_bus.sh"
 
 DESKTOP_CASE=orca
-DESKTOP_KEEP_SESSION_BUS=1
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 : "${XPROBE:?XPROBE must name the pixel probe}"
@@ -29,10 +24,6 @@ need script bsdutils
 need metacity metacity
 need xdotool xdotool
 need xprop x11-utils
-readonly launcher=/usr/libexec/at-spi-bus-launcher
-[ -x "$launcher" ] || fail "$launcher is missing: it comes with the Debian package at-spi2-core"
-readonly python=/usr/bin/python3
-"$python" -c 'import pyatspi' 2>/dev/null || fail "$python cannot import pyatspi: it comes with the Debian package python3-pyatspi"
 [ -x /usr/lib/speech-dispatcher-modules/sd_dummy ] ||
   fail "speech-dispatcher's dummy module is missing: it comes with the Debian package speech-dispatcher"
 [ -e /usr/lib/x86_64-linux-gnu/speech-dispatcher/spd_libao.so ] || compgen -G "/usr/lib/*/speech-dispatcher/spd_libao.so" >/dev/null ||
@@ -62,14 +53,7 @@ fail_orca() {
 }
 
 start_xvfb
-step "start the accessibility bus"
-"$launcher" --launch-immediately >"$desk_tmp/at-spi-bus-launcher.log" 2>&1 &
-keep $!
-bus_up() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
-}
-wait_until 10 bus_up || fail "the accessibility bus did not answer within 10 s"
+start_accessibility_bus
 
 step "start metacity"
 metacity --replace --sm-disable --no-composite >"$desk_tmp/metacity.log" 2>&1 &
