@@ -332,8 +332,10 @@ void Form1::tellNews() {
 
 void Form1::showStatus(std::string_view text, tolp::Colour colour) {
     setTextColour(label6, fromColour(colour));
-    label6->setCaption(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    news_.status = QStringLiteral("New round. %1").arg(label6->text());
+    const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    label6->setCaption(caption);
+    // Only a deal sets the status, and its last caption is the one left on view.
+    news_.status = QStringLiteral("New round. %1").arg(caption);
 }
 
 void Form1::showBack(int card, bool shown) {
