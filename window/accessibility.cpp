@@ -1,5 +1,4 @@
-// Accessible interfaces of the card and line controls, so screen readers can name and press the cards and hear the
-// news.
+// Accessible interfaces of the cards, lines and notifications: what screen readers name, press and hear.
 #include "accessibility.h"
 
 #include <QAccessible>
@@ -93,7 +92,7 @@ private:
     }
 };
 
-// The window's notification: hidden, never focused, named after the latest news.
+// One of the window's notifications: hidden, never focused, named after the news it told last.
 class NotificationInterface final : public QAccessibleWidget {
 public:
     explicit NotificationInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}

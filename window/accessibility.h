@@ -16,9 +16,9 @@ void installInterfaces();
 // them: they are left out of the container's children, so a screen reader reads the drawing once.
 void leaveUnnamedStrokesOut(QWidget* container);
 
-// A card whose back lies over it, or whose back is hidden, is out of sight: it says so to
-// assistive technology, which then leaves it out of a screen reader's review of the window.
-// Call it for card controls whose covering has just changed.
+// A face under its back is out of sight, and says so to assistive technology, which then leaves
+// it out of a screen reader's review of the window. Call it for a face whose back has just been
+// shown or hidden.
 void coveringChanged(QWidget* card);
 
 // What one command changed, gathered from the display operations as they come and told to a
@@ -51,8 +51,6 @@ public:
     void tell(const QString& news);
 
     static constexpr int count = 4;
-    // The notification that told the latest news.
-    QWidget* latest() const { return widgets_[latest_]; }
 
 private:
     QWidget* widgets_[count] = {};
