@@ -138,6 +138,25 @@ face_of() {
 click_card() { xdotool mousemove --window "$window" $(($(card_x "$1") + 52)) $((top + 101)) click 1; }
 key() { xdotool key --clearmodifiers "$@"; }
 
+# Qt hands every key to the screen reader first and waits 100 ms for its answer; when Orca answers
+# later, Qt delivers the keys it holds and the late answer then swallows or sends on a later key,
+# and the game says "QSpiApplication::keyEventError" on its standard error. A key that had no
+# effect while that happened is Qt's loss, not the game's: it is sent once more, and said so.
+bridge_errors() { grep -c 'keyEventError' "$desk_tmp/game.log" 2>/dev/null; }
+# key_then KEY CHECK...: sends KEY and waits up to 5 s for CHECK to succeed, once more after a key
+# the bridge lost.
+key_then() {
+  local sent=$1 errors
+  shift
+  errors=$(bridge_errors)
+  key "$sent"
+  wait_until 5 "$@" && return 0
+  [ "$(bridge_errors)" -gt "$errors" ] || return 1
+  echo "     Qt's bridge to the screen reader lost $sent (keyEventError); it is sent again"
+  key "$sent"
+  wait_until 5 "$@"
+}
+
 step "the window gets the focus"
 hear 'Card 1, face down push button.' 20
 first=$(since_words | head -n 2 | paste -sd '|')
@@ -147,18 +166,15 @@ ok "the window gets the focus: '$title frame.', then 'Card 1, face down push but
 
 step "flat review from the focused card: the status line above it, then the cards, each once"
 mark
-key KP_Home
-hear 'Play Now'
+key_then KP_Home said 'Play Now' || fail_orca "KP_Home read no line with 'Play Now'"
 said 'Goal: To find the maple leaf.' || fail_orca "the line above the cards does not hold the goal"
 mark
-key KP_Page_Up
-hear 'Card 1'
+key_then KP_Page_Up said 'Card 1' || fail_orca "KP_Page_Up read no line with 'Card 1'"
 quiet
 cards_line='Card 1, face down Card 2, face down Card 3, face down Card 4, face down'
 said_line "$cards_line" || fail_orca "flat review should read the cards line as '$cards_line'"
 mark
-key KP_Subtract
-hear 'Leaving flat review.'
+key_then KP_Subtract said 'Leaving flat review.' || fail_orca "KP_Subtract did not leave flat review"
 ok "flat review reads '... Play Now Goal: To find the maple leaf.' above the cards, and '$cards_line'"
 
 step "Tab through the window"
@@ -167,9 +183,8 @@ mark
 for stop in "${stops[@]}"; do
   case "$stop" in [1-4]) want="Card $stop, face down push button." ;; *) want="$stop push button." ;; esac
   before=$(since_words | grep -cxF -- "$want")
-  key Tab
   now_said() { [ "$(since_words | grep -cxF -- "$want")" -gt "$before" ]; }
-  wait_until 10 now_said || fail_orca "Tab to '$want' was not spoken"
+  key_then Tab now_said || fail_orca "Tab to '$want' was not spoken"
 done
 quiet
 expected=$(for stop in "${stops[@]}"; do
@@ -251,7 +266,7 @@ expect_pick 1 "a click"
 
 step "deal with Ctrl+P"
 mark
-key ctrl+p
+key_then ctrl+p said 'New round. Play Now.' || fail_orca "Ctrl+P was not heard to deal"
 face_of 1 back
 expect_news 'New round. Play Now.' "a deal by Ctrl+P"
 
@@ -262,8 +277,7 @@ step "pick card 2 with Orca's flat-review click"
 # twice more, which deals again. So the pointer waits there already, as a player's may.
 xdotool mousemove --window "$window" $(($(card_x 2) + 51)) $((top + 101))
 mark
-key KP_Subtract
-hear 'Entering flat review.'
+key_then KP_Subtract said 'Entering flat review.' || fail_orca "KP_Subtract did not enter flat review"
 key KP_Divide
 card_two_picked() { probe card $(($(card_x 2) + 2)) $((top + 26)) && [ "${reply%% *}" != back ]; }
 if ! wait_until 6 card_two_picked; then
@@ -302,16 +316,15 @@ for ((round = 0; round < 16 && (wins == 0 || losses == 0); round++)); do
   click_card "$card"
   expect_pick "$card" "a click"
   mark
-  key ctrl+p
+  key_then ctrl+p said 'New round. Play Now.' || fail_orca "Ctrl+P was not heard to deal"
   face_of "$card" back
-  hear 'New round. Play Now.'
   quiet
 done
 { [ "$wins" -gt 0 ] && [ "$losses" -gt 0 ]; } || fail "16 rounds under ratio 3 gave $wins wins and $losses losses"
 
 step "reset with Ctrl+R"
 mark
-key ctrl+r
+key_then ctrl+r said 'Wins: 0. Losses: 0.' || fail_orca "Ctrl+R was not heard to reset"
 expect_news 'Wins: 0. Losses: 0.' "a reset by Ctrl+R"
 wins=0 losses=0
 
