@@ -220,11 +220,10 @@ expect_news() {
   ok "$2: '$(since | grep -F -- "$1" | head -n1)'"
 }
 # menu_command KEY TITLE FIRST ENTRY: opens a menu with Alt+KEY, waits until Orca has read its
-# first entry (an utterance matching FIRST), then chooses ENTRY by its key. On Xvfb with Orca the
-# menu often closes again as it opens: Orca's log shows the menu taking the focus and losing it
-# within some 20 ms, and the game's log shows Qt's bridge getting no answer in time when it hands
-# a key to the screen reader ("QSpiApplication::keyEventError ... NoReply"). Such a menu is opened
-# again, and after three tries with a click on its TITLE, where the bus says it lies.
+# first entry (an utterance matching FIRST), then chooses ENTRY by its key. With Orca busy the
+# menu often closes again as it opens (Orca's log shows it taking the focus and losing it within
+# some 20 ms), as Qt's bridge delivers Alt and the title's key out of turn (see key_then). Such a
+# menu is opened again, and after three tries with a click on its TITLE, where the bus says it lies.
 menu_command() {
   local tries point
   for tries in 1 2 3; do
