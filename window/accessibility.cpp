@@ -104,6 +104,11 @@ QAccessibleInterface* windowControlInterface(const QString& className, QObject* 
             return new CardInterface(card);
         }
     }
+    if (className == QLatin1String("accessibility::NotificationWidget")) {
+        if (auto* widget = qobject_cast<accessibility::NotificationWidget*>(object)) {
+            return new NotificationInterface(widget);
+        }
+    }
     if (className == QLatin1String("LineControl")) {
         if (auto* line = qobject_cast<LineControl*>(object)) {
             return new QAccessibleWidget(line, QAccessible::Graphic);
@@ -150,25 +155,22 @@ QString News::text() const {
     return parts.isEmpty() ? QString() : parts.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
+NotificationWidget::NotificationWidget(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("news"));
+    hide();
+    setFocusPolicy(Qt::NoFocus);
+}
+
 Notifier::Notifier(QWidget* window) {
-    for (QWidget*& widget : widgets_) {
-        widget = new QWidget(window);
-        widget->setObjectName(QStringLiteral("news"));
-        widget->hide();
-        widget->setFocusPolicy(Qt::NoFocus);
-        // A plain QWidget gets Qt's own interface ahead of any factory, so each notification's goes
-        // into Qt's registry directly.
-        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget)) {
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        }
-        QAccessible::registerAccessibleInterface(new NotificationInterface(widget));
+    for (NotificationWidget*& widget : widgets_) {
+        widget = new NotificationWidget(window);
     }
     latest_ = count - 1;
 }
 
 void Notifier::tell(const QString& news) {
     latest_ = (latest_ + 1) % count;
-    QWidget* widget = widgets_[latest_];
+    NotificationWidget* widget = widgets_[latest_];
     widget->setAccessibleName(news);
     if (widget->window()->isVisible()) {
         // Reported shown though it stays hidden: a screen reader speaks a notification when it

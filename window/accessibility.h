@@ -2,8 +2,7 @@
 #pragma once
 
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace accessibility {
 
@@ -41,6 +40,15 @@ struct News {
 // name when it comes to the event, which may be after later commands; taking turns keeps each
 // news in its own notification until three more have come. Nothing of them is ever drawn or takes
 // the focus.
+// One of them: a plain hidden widget, of its own class so that its accessible interface, of role
+// notification, is made only when assistive technology asks for it.
+class NotificationWidget final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit NotificationWidget(QWidget* window);
+};
+
 class Notifier {
 public:
     // The notifications become hidden children of `window`.
@@ -53,7 +61,7 @@ public:
     static constexpr int count = 4;
 
 private:
-    QWidget* widgets_[count] = {};
+    NotificationWidget* widgets_[count] = {};
     int latest_ = 0;
 };
 
