@@ -33,15 +33,8 @@ struct News {
     QString text() const;
 };
 
-// A screen reader speaks the news of a notification whenever it appears, wherever the focus is;
-// it speaks a name change only of the focused control, and with this Qt not even that (see
-// docs/accessibility.md). So the window keeps a few hidden notifications: each piece of news
-// becomes the name of the next one in turn, which is reported shown. A screen reader reads the
-// name when it comes to the event, which may be after later commands; taking turns keeps each
-// news in its own notification until three more have come. Nothing of them is ever drawn or takes
-// the focus.
-// One of them: a plain hidden widget, of its own class so that its accessible interface, of role
-// notification, is made only when assistive technology asks for it.
+// A hidden widget of the window's, of its own class so that its accessible interface, of role
+// notification, is made only when assistive technology asks for it (see Notifier).
 class NotificationWidget final : public QWidget {
     Q_OBJECT
 
@@ -49,6 +42,13 @@ public:
     explicit NotificationWidget(QWidget* window);
 };
 
+// A screen reader speaks the news of a notification whenever it appears, wherever the focus is;
+// it speaks a name change only of the focused control, and with this Qt not even that (see
+// docs/accessibility.md). So the window keeps a few hidden notifications: each piece of news
+// becomes the name of the next one in turn, which is reported shown. A screen reader reads the
+// name when it comes to the event, which may be after later commands; taking turns keeps each
+// news in its own notification until three more have come. Nothing of them is ever drawn or takes
+// the focus.
 class Notifier {
 public:
     // The notifications become hidden children of `window`.
