@@ -161,23 +161,22 @@ NotificationWidget::NotificationWidget(QWidget* window) : QWidget(window) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-Notifier::Notifier(QWidget* window) {
-    for (NotificationWidget*& widget : widgets_) {
-        widget = new NotificationWidget(window);
-    }
-    latest_ = count - 1;
-}
-
 void Notifier::tell(const QString& news) {
+    if (!window_->isVisible()) {
+        return;
+    }
+    if (widgets_[0] == nullptr) {
+        for (NotificationWidget*& widget : widgets_) {
+            widget = new NotificationWidget(window_);
+        }
+    }
     latest_ = (latest_ + 1) % count;
     NotificationWidget* widget = widgets_[latest_];
     widget->setAccessibleName(news);
-    if (widget->window()->isVisible()) {
-        // Reported shown though it stays hidden: a screen reader speaks a notification when it
-        // appears, and the window must look as it did.
-        QAccessibleEvent shown(widget, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
-    }
+    // Reported shown though it stays hidden: a screen reader speaks a notification when it
+    // appears, and the window must look as it did.
+    QAccessibleEvent shown(widget, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 }  // namespace accessibility

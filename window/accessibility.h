@@ -48,21 +48,22 @@ public:
 // becomes the name of the next one in turn, which is reported shown. A screen reader reads the
 // name when it comes to the event, which may be after later commands; taking turns keeps each
 // news in its own notification until three more have come. Nothing of them is ever drawn or takes
-// the focus.
+// the focus, and they are made with the first news, so start-up does not pay for them.
 class Notifier {
 public:
-    // The notifications become hidden children of `window`.
-    explicit Notifier(QWidget* window);
+    // The notifications will be hidden children of `window`.
+    explicit Notifier(QWidget* window) : window_(window) {}
 
-    // Names the next notification after `news` and, while the window is shown, reports it shown,
-    // so a screen reader speaks it; before the window is first shown it only keeps the news.
+    // Names the next notification after `news` and reports it shown, so a screen reader speaks it.
+    // Before the window is first shown there is no one to tell, and nothing is done.
     void tell(const QString& news);
 
     static constexpr int count = 4;
 
 private:
+    QWidget* window_;
     NotificationWidget* widgets_[count] = {};
-    int latest_ = 0;
+    int latest_ = count - 1;
 };
 
 }  // namespace accessibility

@@ -64,8 +64,8 @@ Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent),
     buildTabOrder();
     placeOnScreen();
 
-    // The first deal's news is only kept, as the window is not shown yet: a screen reader meets the
-    // new window by its title and its focused card.
+    // The first deal's news goes to no one, as the window is not shown yet: a screen reader meets
+    // the new window by its title and its focused card.
     notifier_ = std::make_unique<accessibility::Notifier>(this);
 
     Form_Load();

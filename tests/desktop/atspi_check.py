@@ -130,10 +130,9 @@ def main():
     if graphics != ["Arrow to Play Again"]:
         fail(f"the graphics on the bus are {graphics}, not the arrow once")
     ok("the arrow is one graphic, 'Arrow to Play Again'")
-    news = notifications(app)
-    if len(news) != 4 or any(showing for _, showing in news) or news[0][0] != "New round. Play Now.":
-        fail(f"the window should hold four hidden notifications, the first telling the first deal: {news}")
-    ok("four hidden notifications, the first holding 'New round. Play Now.'")
+    if notifications(app):
+        fail(f"the first deal, before the window showed, should have told no one: {notifications(app)}")
+    ok("no notification before the first news")
 
     press(back_of(cards[2]))
     deadline = time.monotonic() + 10
@@ -162,9 +161,9 @@ def main():
     ok("cards 1, 3 and 4 still say only 'face down'")
     told = f"{shown_name}. {want[0] if leaf else want[1]}."
     news = notifications(app)
-    if [name for name, _ in news][:2] != ["New round. Play Now.", told] or any(showing for _, showing in news):
-        fail(f"the pick's news should be told by the second notification as '{told}': {news}")
-    ok(f"the second notification tells the pick: '{told}'")
+    if [name for name, _ in news] != [told, "", "", ""] or any(showing for _, showing in news):
+        fail(f"four hidden notifications should hold the pick's news, '{told}', in the first: {news}")
+    ok(f"four hidden notifications, the first telling the pick: '{told}'")
 
     press(back_of(cards[3]))
     time.sleep(0.5)
@@ -174,7 +173,7 @@ def main():
     names = {c.name for c in after[3]}
     if names != {"Card 3, face down"}:
         fail(f"a second press in the round uncovered card 3: {names}")
-    if [name for name, _ in notifications(app)][2:] != ["", ""]:
+    if [name for name, _ in notifications(app)][1:] != ["", "", ""]:
         fail(f"a second press in the round told news: {notifications(app)}")
     ok("a second press in the same round scores nothing and uncovers nothing")
     print("all checks passed")

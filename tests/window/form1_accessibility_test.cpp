@@ -142,8 +142,12 @@ void Form1AccessibilityTest::everyControlIsNamed() {
     std::vector<QAccessibleInterface*> all;
     collect(interfaceOf(form_.get()), all);
     // 8 cards, 6 labels, 2 frames, 2 buttons, the arrow, the card table, the menu bar, its 3
-    // titles, 3 menus, 6 entries, the window's 4 notifications and the window itself.
-    QCOMPARE(int(all.size()), 38);
+    // titles, 3 menus, 6 entries and the window itself; the notifications come with the first news.
+    QCOMPARE(int(all.size()), 34);
+    QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
+    all.clear();
+    collect(interfaceOf(form_.get()), all);
+    QCOMPARE(int(all.size()), 34 + 4);
     for (QAccessibleInterface* iface : all) {
         const QString what = iface->object()->objectName() + QLatin1Char(' ') +
                              QString::fromLatin1(iface->object()->metaObject()->className());
@@ -412,14 +416,12 @@ void Form1AccessibilityTest::everyCommandTellsItsNews_data() {
 void Form1AccessibilityTest::everyCommandTellsItsNews() {
     QFETCH(QStringList, commands);
     QFETCH(QStringList, news);
-    const std::vector<QAccessibleInterface*> notifications = notificationsOf(*form_);
-    QCOMPARE(notifications.size(), std::size_t(4));
-    // The first deal's news is kept in the first notification, told to no one.
-    QCOMPARE(namesOf(notifications)[0], QStringLiteral("New round. Play Now."));
-    std::size_t latest = 0;
+    // The first deal, before the window was shown, told no one.
+    QVERIFY(notificationsOf(*form_).empty());
+    std::vector<QString> before;
+    std::size_t latest = 3;
     for (int i = 0; i < commands.size(); ++i) {
         const QStringList words = commands[i].split(QLatin1Char(' '));
-        const std::vector<QString> before = namesOf(notifications);
         if (words[0] == QLatin1String("pick")) {
             clickAt(*form_, card(*form_, words[1].toInt()));
         } else if (words[0] == QLatin1String("face")) {
@@ -442,31 +444,36 @@ void Form1AccessibilityTest::everyCommandTellsItsNews() {
         }
         // One command, one news, in the next notification; nothing at all when it changed nothing.
         if (!want.isEmpty()) {
-            latest = (latest + 1) % notifications.size();
+            expected.resize(4);
+            latest = (latest + 1) % expected.size();
             expected[latest] = want;
         }
-        const std::vector<QString> got = namesOf(notifications);
+        const std::vector<QString> got = namesOf(notificationsOf(*form_));
         QVERIFY2(got == expected, qPrintable(commands[i] + QLatin1String(": ") +
                                              QStringList(got.begin(), got.end()).join(QLatin1Char('|'))));
+        before = got;
     }
 }
 
 // News stays in its own notification while later news comes, so a screen reader that reads the
 // names late still reads each news as it was told.
 void Form1AccessibilityTest::newsWaitsItsTurn() {
-    const std::vector<QAccessibleInterface*> notifications = notificationsOf(*form_);
     clickAt(*form_, card(*form_, 2));
     const QString pick = pickNews(*form_, 2);
     QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
     QTest::keyClick(form_.get(), Qt::Key_R, Qt::ControlModifier);
-    const std::vector<QString> expected = {QStringLiteral("New round. Play Now."), pick,
-                                           QStringLiteral("New round. Play Now."),
-                                           QStringLiteral("Wins: 0. Losses: 0.")};
+    const std::vector<QAccessibleInterface*> notifications = notificationsOf(*form_);
+    const std::vector<QString> expected = {pick, QStringLiteral("New round. Play Now."),
+                                           QStringLiteral("Wins: 0. Losses: 0."), QString()};
     QCOMPARE(namesOf(notifications), expected);
-    // A fifth news takes the first notification's turn again.
-    QTest::keyClick(form_.get(), Qt::Key_R, Qt::ControlModifier);
-    QCOMPARE(namesOf(notifications)[0], QStringLiteral("Wins: 0. Losses: 0."));
-    QCOMPARE(namesOf(notifications)[1], pick);
+    // The fifth news takes the first notification's turn again.
+    clickAt(*form_, card(*form_, 3));
+    const QString secondPick = pickNews(*form_, 3);
+    clickAt(*form_, card(*form_, 7));
+    QCOMPARE(namesOf(notifications)[3], secondPick);
+    QCOMPARE(namesOf(notifications)[0], QStringLiteral("New round. Play Now."));
+    QCOMPARE(namesOf(notifications)[1], QStringLiteral("New round. Play Now."));
+    QCOMPARE(namesOf(notifications)[2], QStringLiteral("Wins: 0. Losses: 0."));
 }
 
 // A screen reader's review reads what lies on screen: the top control of each card, once.
