@@ -1,4 +1,4 @@
-// Accessible interfaces of the card and line controls, so screen readers can name and press the cards.
+// Accessible interfaces of the cards, lines and notifications: what screen readers name, press and hear.
 #include "accessibility.h"
 
 #include <QAccessible>
@@ -17,6 +17,17 @@ namespace {
 class CardInterface final : public QAccessibleWidget {
 public:
     explicit CardInterface(PictureBox* card) : QAccessibleWidget(card, QAccessible::Button) {}
+
+    // Qt calls a control shown however it lies; a card under its back is out of sight, and a
+    // screen reader's review, which reads what is on screen, reads each card once, by its top.
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const QWidget* top = card()->window();
+        if (card()->isVisible() && top->childAt(card()->mapTo(top, card()->rect().center())) != card()) {
+            state.invisible = true;
+        }
+        return state;
+    }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
@@ -81,10 +92,21 @@ private:
     }
 };
 
+// One of the window's notifications: hidden, never focused, named after the news it told last.
+class NotificationInterface final : public QAccessibleWidget {
+public:
+    explicit NotificationInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
+};
+
 QAccessibleInterface* windowControlInterface(const QString& className, QObject* object) {
     if (className == QLatin1String("PictureBox")) {
         if (auto* card = qobject_cast<PictureBox*>(object)) {
             return new CardInterface(card);
+        }
+    }
+    if (className == QLatin1String("accessibility::NotificationWidget")) {
+        if (auto* widget = qobject_cast<accessibility::NotificationWidget*>(object)) {
+            return new NotificationInterface(widget);
         }
     }
     if (className == QLatin1String("LineControl")) {
@@ -114,6 +136,47 @@ void leaveUnnamedStrokesOut(QWidget* container) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
     QAccessible::registerAccessibleInterface(new ContainerInterface(container));
+}
+
+void coveringChanged(QWidget* card) {
+    QAccessible::State changed;
+    changed.invisible = true;
+    QAccessibleStateChangeEvent event(card, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString News::text() const {
+    QStringList parts;
+    for (const QString* part : {&ratio, &card, &status, &wins, &losses}) {
+        if (!part->isEmpty()) {
+            parts << *part;
+        }
+    }
+    return parts.isEmpty() ? QString() : parts.join(QStringLiteral(". ")) + QLatin1Char('.');
+}
+
+NotificationWidget::NotificationWidget(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("news"));
+    hide();
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Notifier::tell(const QString& news) {
+    if (!window_->isVisible()) {
+        return;
+    }
+    if (widgets_[0] == nullptr) {
+        for (NotificationWidget*& widget : widgets_) {
+            widget = new NotificationWidget(window_);
+        }
+    }
+    latest_ = (latest_ + 1) % count;
+    NotificationWidget* widget = widgets_[latest_];
+    widget->setAccessibleName(news);
+    // Reported shown though it stays hidden: a screen reader speaks a notification when it
+    // appears, and the window must look as it did.
+    QAccessibleEvent shown(widget, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 }  // namespace accessibility

@@ -62,6 +62,10 @@ Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent),
     buildTabOrder();
     placeOnScreen();
 
+    // The first deal's news goes to no one, as the window is not shown yet: a screen reader meets
+    // the new window by its title and its focused card.
+    notifier_ = std::make_unique<accessibility::Notifier>(this);
+
     Form_Load();
 }
 
@@ -306,20 +310,41 @@ void Form1::Form_Load() {
     play();
 }
 
-void Form1::play() { tolp::play(state_, *this, random_); }
+void Form1::play() {
+    tolp::play(state_, *this, random_);
+    tellNews();
+}
 
 void Form1::play2() { tolp::play2(state_, *this); }
 
-void Form1::resetScore() { tolp::resetScore(state_, *this); }
+void Form1::resetScore() {
+    tolp::resetScore(state_, *this);
+    tellNews();
+}
+
+void Form1::tellNews() {
+    const QString news = news_.text();
+    news_ = {};
+    if (!news.isEmpty()) {
+        notifier_->tell(news);
+    }
+}
 
 void Form1::showStatus(std::string_view text, tolp::Colour colour) {
     setTextColour(label6, fromColour(colour));
-    label6->setCaption(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    label6->setCaption(caption);
+    // Only a deal sets the status, and its last caption is the one left on view.
+    news_.status = QStringLiteral("New round. %1").arg(caption);
 }
 
 void Form1::showBack(int card, bool shown) {
     back(card)->setVisible(shown);
     describeCard(card);
+    accessibility::coveringChanged(face(card));
+    if (!shown) {
+        news_.card = face(card)->accessibleName();
+    }
 }
 
 void Form1::showFace(int card, int image) {
@@ -330,17 +355,20 @@ void Form1::showFace(int card, int image) {
 void Form1::showWins(std::uint64_t count) {
     Label2->setCaption(QString::number(count));
     Label2->setAccessibleName(winsName(count));
+    news_.wins = winsName(count);
 }
 
 void Form1::showLosses(std::uint64_t count) {
     Label3->setCaption(QString::number(count));
     Label3->setAccessibleName(lossesName(count));
+    news_.losses = lossesName(count);
 }
 
 void Form1::checkRatio(int ratio) {
     mnuRatio1->setChecked(ratio == 1);
     mnuRatio2->setChecked(ratio == 2);
     mnuRatio3->setChecked(ratio == 3);
+    news_.ratio = QStringLiteral("Ratio %1").arg(ratio);
 }
 
 // A click on a back takes that card while the round waits for its pick; play2 then scores it.
@@ -348,6 +376,7 @@ void Form1::clickBack(int card) {
     if (tolp::takeCard(state_, *this, card)) {
         play2();
     }
+    tellNews();
 }
 
 void Form1::Picture1_Click() { clickBack(1); }
@@ -368,6 +397,17 @@ void Form1::mnuExit_Click() { close(); }
 
 void Form1::mnureset_Click() { resetScore(); }
 
-void Form1::mnuRatio1_Click() { tolp::chooseRatio(state_, *this, random_, 1); }
-void Form1::mnuRatio2_Click() { tolp::chooseRatio(state_, *this, random_, 2); }
-void Form1::mnuRatio3_Click() { tolp::chooseRatio(state_, *this, random_, 3); }
+void Form1::mnuRatio1_Click() {
+    tolp::chooseRatio(state_, *this, random_, 1);
+    tellNews();
+}
+
+void Form1::mnuRatio2_Click() {
+    tolp::chooseRatio(state_, *this, random_, 2);
+    tellNews();
+}
+
+void Form1::mnuRatio3_Click() {
+    tolp::chooseRatio(state_, *this, random_, 3);
+    tellNews();
+}

@@ -4,7 +4,10 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+
+#include "accessibility.h"
 
 #include "display.h"
 #include "random_source.h"
@@ -94,8 +97,14 @@ private:
     // while it is shown, otherwise the face it uncovers. A covered face never gives itself away.
     void describeCard(int card);
 
+    // Tells screen readers what the command now ending changed, and starts the next news afresh.
+    void tellNews();
+
     tolp::RandomSource& random_;
     tolpMod::RoundState state_;
+    // What the command under way has changed so far, for screen readers.
+    accessibility::News news_;
+    std::unique_ptr<accessibility::Notifier> notifier_;
 
     QWidget* client_ = nullptr;
 

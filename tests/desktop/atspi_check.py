@@ -1,6 +1,7 @@
 # Reads and plays the running game over the AT-SPI bus with pyatspi, the library screen readers use: usage: atspi_check.py
-"""Checks what a screen reader gets from the game: the tree, a card pressed through the bus, and a
-second press in the same round that scores nothing. Prints each check; exits 1 on the first failure."""
+"""Checks what a screen reader gets from the game: the tree, a card pressed through the bus with its
+news in a notification, and a second press in the same round that scores and tells nothing.
+Prints each check; exits 1 on the first failure."""
 
 import sys
 import time
@@ -64,6 +65,15 @@ def press(accessible):
     fail(f"'{accessible.name}' offers no {PRESS} action")
 
 
+def notifications(app):
+    """The window's notifications as (name, showing), in the order of the tree."""
+    found = []
+    for accessible in walk(app):
+        if accessible.getRole() == pyatspi.ROLE_NOTIFICATION:
+            found.append((accessible.name, accessible.getState().contains(pyatspi.STATE_SHOWING)))
+    return found
+
+
 def snapshot(app):
     """Everything the checks read: card controls by card, counter names, ratio entries, graphics."""
     cards = {n: [] for n in range(1, 5)}
@@ -120,6 +130,9 @@ def main():
     if graphics != ["Arrow to Play Again"]:
         fail(f"the graphics on the bus are {graphics}, not the arrow once")
     ok("the arrow is one graphic, 'Arrow to Play Again'")
+    if notifications(app):
+        fail(f"the first deal, before the window showed, should have told no one: {notifications(app)}")
+    ok("no notification before the first news")
 
     press(back_of(cards[2]))
     deadline = time.monotonic() + 10
@@ -139,12 +152,18 @@ def main():
             fail(f"card 2 reads {shown} but the counters read {counters(labels)}, not {want}")
         time.sleep(0.05)
         _, labels, _, _ = snapshot(app)
-    ok(f"pressing card 2's back over the bus uncovered it: '{shown.pop()}', and the counter reads {want}")
+    shown_name = shown.pop()
+    ok(f"pressing card 2's back over the bus uncovered it: '{shown_name}', and the counter reads {want}")
     for n in (1, 3, 4):
         names = {c.name for c in cards[n]}
         if names != {f"Card {n}, face down"}:
             fail(f"card {n} gives itself away: {names}")
     ok("cards 1, 3 and 4 still say only 'face down'")
+    told = f"{shown_name}. {want[0] if leaf else want[1]}."
+    news = notifications(app)
+    if [name for name, _ in news] != [told, "", "", ""] or any(showing for _, showing in news):
+        fail(f"four hidden notifications should hold the pick's news, '{told}', in the first: {news}")
+    ok(f"four hidden notifications, the first telling the pick: '{told}'")
 
     press(back_of(cards[3]))
     time.sleep(0.5)
@@ -154,6 +173,8 @@ def main():
     names = {c.name for c in after[3]}
     if names != {"Card 3, face down"}:
         fail(f"a second press in the round uncovered card 3: {names}")
+    if [name for name, _ in notifications(app)][1:] != ["", "", ""]:
+        fail(f"a second press in the round told news: {notifications(app)}")
     ok("a second press in the same round scores nothing and uncovers nothing")
     print("all checks passed")
 

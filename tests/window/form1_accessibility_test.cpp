@@ -64,6 +64,37 @@ void collect(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& in
     }
 }
 
+// The window's notifications, in the order they take turns telling the news.
+std::vector<QAccessibleInterface*> notificationsOf(Form1& form) {
+    std::vector<QAccessibleInterface*> all, notifications;
+    collect(QAccessible::queryAccessibleInterface(&form), all);
+    for (QAccessibleInterface* iface : all) {
+        if (iface->role() == QAccessible::Notification) {
+            // Never drawn and never focused: they are there for the screen reader alone.
+            if (iface->state().invisible && !iface->state().focusable) {
+                notifications.push_back(iface);
+            }
+        }
+    }
+    return notifications;
+}
+
+std::vector<QString> namesOf(const std::vector<QAccessibleInterface*>& notifications) {
+    std::vector<QString> names;
+    for (QAccessibleInterface* iface : notifications) {
+        names.push_back(iface->text(QAccessible::Name));
+    }
+    return names;
+}
+
+// The news a card's pick must tell: the card, its face and the counter that moved.
+QString pickNews(const Form1& form, int card) {
+    const tolpMod::RoundState& state = form.roundState();
+    const bool won = form.findChild<PictureBox*>(QStringLiteral("Picture%1").arg(card + 4))->image() == tolp::leafFace;
+    return won ? QStringLiteral("Card %1, maple leaf. Wins: %2.").arg(card).arg(state.wins)
+               : QStringLiteral("Card %1, Sorry Try Again. Losses: %2.").arg(card).arg(state.losses);
+}
+
 }  // namespace
 
 class Form1AccessibilityTest : public Form1Test {
@@ -82,18 +113,30 @@ private slots:
     void noPressWhileAMenuIsOpen();
     void arrowOffersNothing();
     void arrowIsReadOnce();
+
+    void everyCommandTellsItsNews_data();
+    void everyCommandTellsItsNews();
+    void newsWaitsItsTurn();
+    void coveredFacesAreOutOfSight();
 };
 
 void Form1AccessibilityTest::everyControlIsNamed() {
     std::vector<QAccessibleInterface*> all;
     collect(interfaceOf(form_.get()), all);
     // 8 cards, 6 labels, 2 frames, 2 buttons, the arrow, the card table, the menu bar, its 3
-    // titles, 3 menus, 6 entries and the window itself.
+    // titles, 3 menus, 6 entries and the window itself; the notifications come with the first news.
     QCOMPARE(int(all.size()), 34);
+    QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
+    all.clear();
+    collect(interfaceOf(form_.get()), all);
+    QCOMPARE(int(all.size()), 34 + 4);
     for (QAccessibleInterface* iface : all) {
         const QString what = iface->object()->objectName() + QLatin1Char(' ') +
                              QString::fromLatin1(iface->object()->metaObject()->className());
-        QVERIFY2(!iface->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
+        // A notification is named by the news it tells, and one that has told none has no name.
+        if (iface->role() != QAccessible::Notification) {
+            QVERIFY2(!iface->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
+        }
     }
 }
 
@@ -327,6 +370,111 @@ void Form1AccessibilityTest::arrowIsReadOnce() {
         QAccessibleInterface* under = table->childAt(middle.x(), middle.y());
         QVERIFY2(under == nullptr || under->object() != line, stroke);
     }
+}
+
+void Form1AccessibilityTest::everyCommandTellsItsNews_data() {
+    // A command, as a player gives it: "pick N" clicks the back of card N, "face N" its face,
+    // "press N" presses its back through accessibility; the rest are the menu entries, the button
+    // and the shortcuts. An empty news means nothing may be told.
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("news");
+    const QString deal = QStringLiteral("New round. Play Now.");
+    const QString zero = QStringLiteral("Wins: 0. Losses: 0.");
+    QTest::newRow("a pick by click, then a deal by its face")
+        << QStringList{"pick 3", "face 3"} << QStringList{"pick 3", deal};
+    QTest::newRow("a pick by press, a second pick in the same round")
+        << QStringList{"press 2", "pick 4", "press 1"} << QStringList{"pick 2", "", ""};
+    QTest::newRow("deals by the button, the menu and Ctrl+P")
+        << QStringList{"Command1", "mnuplayagain", "ctrl+p"} << QStringList{deal, deal, deal};
+    QTest::newRow("resets by the menu and Ctrl+R, after picks")
+        << QStringList{"pick 1", "mnureset", "Command1", "pick 2", "ctrl+r"}
+        << QStringList{"pick 1", zero, deal, "pick 2", zero};
+    QTest::newRow("ratio choices") << QStringList{"mnuRatio2", "pick 1", "mnuRatio3", "mnuRatio1"}
+                                   << QStringList{"Ratio 2. New round. Play Now. Wins: 0. Losses: 0.", "pick 1",
+                                                  "Ratio 3. New round. Play Now. Wins: 0. Losses: 0.",
+                                                  "Ratio 1. New round. Play Now. Wins: 0. Losses: 0."};
+}
+
+void Form1AccessibilityTest::everyCommandTellsItsNews() {
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, news);
+    // The first deal, before the window was shown, told no one.
+    QVERIFY(notificationsOf(*form_).empty());
+    std::vector<QString> before;
+    std::size_t latest = 3;
+    for (int i = 0; i < commands.size(); ++i) {
+        const QStringList words = commands[i].split(QLatin1Char(' '));
+        if (words[0] == QLatin1String("pick")) {
+            clickAt(*form_, card(*form_, words[1].toInt()));
+        } else if (words[0] == QLatin1String("face")) {
+            clickAt(*form_, card(*form_, words[1].toInt() + 4));
+        } else if (words[0] == QLatin1String("press")) {
+            pressThroughAccessibility(card(*form_, words[1].toInt()));
+        } else if (words[0] == QLatin1String("ctrl+p")) {
+            QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
+        } else if (words[0] == QLatin1String("ctrl+r")) {
+            QTest::keyClick(form_.get(), Qt::Key_R, Qt::ControlModifier);
+        } else if (words[0] == QLatin1String("Command1")) {
+            clickAt(*form_, control(*form_, "Command1"));
+        } else {
+            menuEntry(*form_, qPrintable(words[0]))->trigger();
+        }
+        std::vector<QString> expected = before;
+        QString want = news[i];
+        if (want.startsWith(QLatin1String("pick "))) {
+            want = pickNews(*form_, want.mid(5).toInt());
+        }
+        // One command, one news, in the next notification; nothing at all when it changed nothing.
+        if (!want.isEmpty()) {
+            expected.resize(4);
+            latest = (latest + 1) % expected.size();
+            expected[latest] = want;
+        }
+        const std::vector<QString> got = namesOf(notificationsOf(*form_));
+        QVERIFY2(got == expected, qPrintable(commands[i] + QLatin1String(": ") +
+                                             QStringList(got.begin(), got.end()).join(QLatin1Char('|'))));
+        before = got;
+    }
+}
+
+// News stays in its own notification while later news comes, so a screen reader that reads the
+// names late still reads each news as it was told.
+void Form1AccessibilityTest::newsWaitsItsTurn() {
+    clickAt(*form_, card(*form_, 2));
+    const QString pick = pickNews(*form_, 2);
+    QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(form_.get(), Qt::Key_R, Qt::ControlModifier);
+    const std::vector<QAccessibleInterface*> notifications = notificationsOf(*form_);
+    const std::vector<QString> expected = {pick, QStringLiteral("New round. Play Now."),
+                                           QStringLiteral("Wins: 0. Losses: 0."), QString()};
+    QCOMPARE(namesOf(notifications), expected);
+    // The fifth news takes the first notification's turn again.
+    clickAt(*form_, card(*form_, 3));
+    const QString secondPick = pickNews(*form_, 3);
+    clickAt(*form_, card(*form_, 7));
+    QCOMPARE(namesOf(notifications)[3], secondPick);
+    QCOMPARE(namesOf(notifications)[0], QStringLiteral("New round. Play Now."));
+    QCOMPARE(namesOf(notifications)[1], QStringLiteral("New round. Play Now."));
+    QCOMPARE(namesOf(notifications)[2], QStringLiteral("Wins: 0. Losses: 0."));
+}
+
+// A screen reader's review reads what lies on screen: the top control of each card, once.
+void Form1AccessibilityTest::coveredFacesAreOutOfSight() {
+    auto seen = [this](int picture) { return !interfaceOf(card(*form_, picture))->state().invisible; };
+    for (int c = 1; c <= tolp::cardCount; ++c) {
+        QVERIFY(seen(c));
+        QVERIFY(!seen(c + 4));
+    }
+    // The focus on a covered face leaves it covered.
+    card(*form_, 6)->setFocus();
+    QVERIFY(!seen(6));
+    clickAt(*form_, card(*form_, 3));
+    QVERIFY(!seen(3));
+    QVERIFY(seen(7));
+    QVERIFY(!seen(6) && !seen(8));
+    clickAt(*form_, card(*form_, 7));
+    QVERIFY(seen(3));
+    QVERIFY(!seen(7));
 }
 
 TOLP_FORM_TEST_MAIN(Form1AccessibilityTest)
