@@ -306,15 +306,38 @@ void Form1::Form_Load() {
     play();
 }
 
-void Form1::play() { tolp::play(state_, *this, random_); }
+template <typename Deal>
+void Form1::dealWithStatusHeld(Deal deal) {
+    statusHeld_ = true;
+    deal();
+    statusHeld_ = false;
+    if (heldStatus_) {
+        const auto [text, colour] = *heldStatus_;
+        heldStatus_.reset();
+        setStatus(text, colour);
+    }
+}
+
+void Form1::play() {
+    dealWithStatusHeld([this] { tolp::play(state_, *this, random_); });
+}
 
 void Form1::play2() { tolp::play2(state_, *this); }
 
 void Form1::resetScore() { tolp::resetScore(state_, *this); }
 
 void Form1::showStatus(std::string_view text, tolp::Colour colour) {
+    const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (statusHeld_) {
+        heldStatus_.emplace(caption, colour);
+    } else {
+        setStatus(caption, colour);
+    }
+}
+
+void Form1::setStatus(const QString& text, tolp::Colour colour) {
     setTextColour(label6, fromColour(colour));
-    label6->setCaption(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    label6->setCaption(text);
 }
 
 void Form1::showBack(int card, bool shown) {
@@ -368,6 +391,12 @@ void Form1::mnuExit_Click() { close(); }
 
 void Form1::mnureset_Click() { resetScore(); }
 
-void Form1::mnuRatio1_Click() { tolp::chooseRatio(state_, *this, random_, 1); }
-void Form1::mnuRatio2_Click() { tolp::chooseRatio(state_, *this, random_, 2); }
-void Form1::mnuRatio3_Click() { tolp::chooseRatio(state_, *this, random_, 3); }
+void Form1::mnuRatio1_Click() {
+    dealWithStatusHeld([this] { tolp::chooseRatio(state_, *this, random_, 1); });
+}
+void Form1::mnuRatio2_Click() {
+    dealWithStatusHeld([this] { tolp::chooseRatio(state_, *this, random_, 2); });
+}
+void Form1::mnuRatio3_Click() {
+    dealWithStatusHeld([this] { tolp::chooseRatio(state_, *this, random_, 3); });
+}

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "display.h"
 #include "random_source.h"
@@ -90,12 +93,21 @@ private:
     // What the four back handlers share, for card 1..4.
     void clickBack(int card);
 
+    // Runs a deal with the status line held: a deal sets it twice before anything is painted,
+    // and only its last caption is ever seen, so only that one is laid out.
+    template <typename Deal>
+    void dealWithStatusHeld(Deal deal);
+    void setStatus(const QString& text, tolp::Colour colour);
+
     // Names both controls of a card for screen readers after what a player sees there: the back
     // while it is shown, otherwise the face it uncovers. A covered face never gives itself away.
     void describeCard(int card);
 
     tolp::RandomSource& random_;
     tolpMod::RoundState state_;
+
+    bool statusHeld_ = false;
+    std::optional<std::pair<QString, tolp::Colour>> heldStatus_;
 
     QWidget* client_ = nullptr;
 
