@@ -22,6 +22,7 @@ need window/tolp
 need bench/tolp_window_bench
 need bench/tolp_click_probe
 need bench/tolp_click_floor
+need bench/tolp_step_floor
 command -v Xvfb >/dev/null || { echo "run.sh: Xvfb is missing (Debian package xvfb)" >&2; exit 1; }
 
 logs=$(mktemp -d)
@@ -56,11 +57,12 @@ section "start-up and memory: the game against a bare Qt window (Xvfb)" "$logs/s
   "${probe[@]}" "$build/window/tolp" "$build/bench/tolp_floor"
 clicks=("$build/bench/tolp_click_probe")
 [ -n "${TOLP_BENCH_DISPLAY:-}" ] && clicks+=(--display "$TOLP_BENCH_DISPLAY")
-section "click to paint: a pick and a deal against a bare window's picture (Xvfb, XTest)" "$logs/clicks" \
-  "${clicks[@]}" "$build/window/tolp" "$build/bench/tolp_click_floor"
+command -v valgrind >/dev/null && clicks+=(--callgrind "$build/bench/callgrind")
+section "click to paint: a pick and a deal against the matched and the bare floor (Xvfb, XTest)" "$logs/clicks" \
+  "${clicks[@]}" "$build/window/tolp" "$build/bench/tolp_step_floor" "$build/bench/tolp_click_floor"
 
 echo
 echo "== summary =="
-echo "| measure | value | against | ratio | goal |"
-echo "|---|---|---|---|---|"
+echo "| measure | value | floor | ratio | bare floor | ratio to bare | goal: verdict |"
+echo "|---|---|---|---|---|---|---|"
 cat "$logs/startup" "$logs/clicks" "$logs/rules" "$logs/window" | grep '^| '
