@@ -9,8 +9,9 @@
 
 namespace benchTable {
 
-// One row of the table run.sh heads with these seven columns: one measure against its floor (the least its step can cost) and, where there is one, against the
-// toolkit's bare floor, with its goal and verdict, or "reported" where no goal can be met or kept.
+// One row of the table run.sh heads with these seven columns: one measure against its floor (the least its step can
+// cost) and, where there is one, against the toolkit's bare floor, with its goal and verdict, or "reported" where no
+// goal can be met or kept.
 struct Row {
     std::string measure, value, floor, ratio;
     std::string bareFloor = "-", bareRatio = "-";

@@ -32,44 +32,16 @@
 namespace {
 
 using xSession::Clock;
+using xSession::drain;
 using xSession::fail;
 using xSession::msSince;
+using xSession::nextDamage;
 
 // The middle of the first card, from the window's left and bottom edges: the game's client area,
 // 277 pixels high, lies at the bottom of its window under the menu bar, with card 1 at (16, 24)
 // and 104 x 154 pixels in size; the floors' pictures lie at the same place in the same area.
 constexpr int cardMiddleFromLeft = 16 + 104 / 2;
 constexpr int cardMiddleFromBottom = 277 - (24 + 154 / 2);
-
-// Waits for the next damage on `window` and answers when it came, or nothing after `limit`.
-std::optional<Clock::time_point> nextDamage(xSession::Session& session, Window window, Clock::time_point limit) {
-    Display* dpy = session.display();
-    for (;;) {
-        while (XPending(dpy) > 0) {
-            XEvent event;
-            XNextEvent(dpy, &event);
-            if (event.type == session.damageEvent() + XDamageNotify) {
-                const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-                const Clock::time_point now = Clock::now();
-                XDamageSubtract(dpy, damage.damage, None, None);
-                if (damage.drawable == window) {
-                    return now;
-                }
-            }
-        }
-        if (Clock::now() > limit) {
-            return std::nullopt;
-        }
-        session.waitForEvents(5);
-    }
-}
-
-// Takes in every damage that arrives within `ms`, so the next measurement starts from a quiet window.
-void drain(xSession::Session& session, Window window, int ms) {
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-    while (nextDamage(session, window, until)) {
-    }
-}
 
 struct ClickPlan {
     int clicks = 20;

@@ -31,6 +31,7 @@ namespace {
 using xSession::Clock;
 using xSession::fail;
 using xSession::msSince;
+using xSession::peakResidentMiB;
 
 struct Sample {
     double mappedMs = 0;
@@ -38,18 +39,6 @@ struct Sample {
     double cpuMs = 0;
     double peakMiB = 0;
 };
-
-// The peak resident set of a live process, from the kernel's high-water mark.
-double peakResidentMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-        }
-    }
-    fail("no VmHWM for process " + std::to_string(pid));
-}
 
 std::string logPath() { return "/tmp/tolp_startup_probe." + std::to_string(getpid()) + ".log"; }
 
