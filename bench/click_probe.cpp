@@ -132,12 +132,43 @@ double instructionsIn(const std::filesystem::path& profile) {
     fail("no instruction total in " + profile.string());
 }
 
+// How often a profile part calls `function`: the sum of the call counts callgrind writes under
+// every call site of it ("cfn=(id)" names the callee, and the next "calls=N" line counts that
+// site's calls).
+double callsIn(const std::filesystem::path& profile, const std::string& function) {
+    std::ifstream in(profile);
+    std::string id, line;
+    bool counting = false;
+    double calls = 0;
+    while (std::getline(in, line)) {
+        const bool callee = line.rfind("cfn=(", 0) == 0;
+        if (callee || line.rfind("fn=(", 0) == 0) {
+            // A name is given with its id where it first appears, as a function or as a callee.
+            const std::size_t open = line.find('('), close = line.find(')');
+            const std::string named = line.substr(open, close - open + 1);
+            if (id.empty() && close + 2 < line.size() && line.compare(close + 2, std::string::npos, function) == 0) {
+                id = named;
+            }
+            counting = callee && !id.empty() && named == id;
+        } else if (counting && line.rfind("calls=", 0) == 0) {
+            calls += std::strtod(line.c_str() + 6, nullptr);
+            counting = false;
+        }
+    }
+    return calls;
+}
+
+// A click's instructions, X requests and round trips to the X server.
+struct ClickCost {
+    std::vector<double> instructions, requests, roundTrips;
+};
+
 // One click's instructions each: callgrind dumps its counts before each pointer event is handled,
 // so part 1 is start-up, part 2 the pointer's arrival, and from then on each click is its press's
 // part and its release's part, which runs until the next press and takes in the paint. The last
 // click runs on into the close and is left out.
-std::vector<double> instructionsPerClick(xSession::Session& session, const std::string& program,
-                                         const std::filesystem::path& profile, int clicks) {
+ClickCost costPerClick(xSession::Session& session, const std::string& program, const std::filesystem::path& profile,
+                       int clicks) {
     for (int part = 1; std::filesystem::remove(profile.string() + "." + std::to_string(part)); ++part) {
     }
     ClickPlan plan;
@@ -149,20 +180,24 @@ std::vector<double> instructionsPerClick(xSession::Session& session, const std::
                {"valgrind", "--tool=callgrind", "--dump-before=QGuiApplicationPrivate::processMouseEvent*",
                 "--callgrind-out-file=" + profile.string(), program},
                plan);
-    std::vector<double> counts;
+    ClickCost cost;
     for (int click = 0; click + 1 < clicks; ++click) {
         const std::string press = profile.string() + "." + std::to_string(3 + 2 * click);
         const std::string release = profile.string() + "." + std::to_string(4 + 2 * click);
         if (!std::filesystem::exists(press) || !std::filesystem::exists(release)) {
             fail(program + " handled fewer pointer events than the probe sent; see " + profile.string() + ".*");
         }
-        counts.push_back(instructionsIn(press) + instructionsIn(release));
+        cost.instructions.push_back(instructionsIn(press) + instructionsIn(release));
+        // Every request Qt sends goes through xcb_send_request, and every reply it waits for
+        // through xcb_wait_for_reply.
+        cost.requests.push_back(callsIn(press, "xcb_send_request") + callsIn(release, "xcb_send_request"));
+        cost.roundTrips.push_back(callsIn(press, "xcb_wait_for_reply") + callsIn(release, "xcb_wait_for_reply"));
     }
-    return counts;
+    return cost;
 }
 
 int probeMain(int argc, char** argv) {
-    std::string display, runsText = "3", clicksText = "20", intervalText = "450", callgrindDir;
+    std::string display, runsText = "5", clicksText = "20", intervalText = "450", callgrindDir;
     const std::vector<std::string> programs = xSession::parseArguments(argc, argv,
                                                                        {{"--display", &display},
                                                                         {"--runs", &runsText},
@@ -223,11 +258,14 @@ int probeMain(int argc, char** argv) {
     if (!callgrindDir.empty()) {
         std::filesystem::create_directories(callgrindDir);
         constexpr int profiledClicks = 12;
-        Split counts[3];
+        Split counts[3], requests[3], roundTrips[3];
         for (int which = 0; which < 3; ++which) {
             const std::filesystem::path profile =
                 std::filesystem::path(callgrindDir) / (baseName(programs[which]) + ".clicks.callgrind");
-            counts[which] = split(instructionsPerClick(session, programs[which], profile, profiledClicks));
+            const ClickCost cost = costPerClick(session, programs[which], profile, profiledClicks);
+            counts[which] = split(cost.instructions);
+            requests[which] = split(cost.requests);
+            roundTrips[which] = split(cost.roundTrips);
             std::printf("%-18s instructions per pick %s, per deal %s (profiles: %s.N)\n",
                         baseName(programs[which]).c_str(), thousands(median(counts[which].picks)).c_str(),
                         thousands(median(counts[which].deals)).c_str(), profile.c_str());
@@ -244,6 +282,21 @@ int probeMain(int argc, char** argv) {
                              .bareFloor = std::string(steps[kind].bareStep) + ": " + thousands(bare),
                              .bareRatio = benchTable::times(game / bare),
                              .goal = benchTable::atMost(game / matched, 1.10)});
+        }
+        const auto requestsAndTrips = [&](int which, int kind) {
+            return benchTable::fixed(median(requests[which].*kinds[kind]), 0) + " requests, " +
+                   benchTable::fixed(median(roundTrips[which].*kinds[kind]), 0) + " round trips";
+        };
+        for (int kind = 0; kind < 2; ++kind) {
+            const double game = median(requests[0].*kinds[kind]), matched = median(requests[1].*kinds[kind]),
+                         bare = median(requests[2].*kinds[kind]);
+            benchTable::row({.measure = std::string("X requests per click (callgrind), ") + steps[kind].measure,
+                             .value = requestsAndTrips(0, kind),
+                             .floor = "matched floor: " + requestsAndTrips(1, kind),
+                             .ratio = benchTable::times(game / matched),
+                             .bareFloor = std::string(steps[kind].bareStep) + ": " + requestsAndTrips(2, kind),
+                             .bareRatio = benchTable::times(game / bare),
+                             .goal = benchTable::reported("Qt's, alike in all three")});
         }
     }
     return 0;

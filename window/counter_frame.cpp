@@ -44,17 +44,26 @@ bool CounterFrame::onWholePixel(qreal ratio) const {
     return corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y());
 }
 
-bool CounterFrame::pictureMatches(const QStyleOptionGroupBox& option, qreal ratio, QColor background) const {
+bool CounterFrame::lookMatches(const QStyleOptionGroupBox& option, qreal ratio, QColor background) const {
     const QStyleOptionGroupBox& drawn = drawnFrom_;
-    return !picture_.isNull() && picture_.devicePixelRatio() == ratio && drawnOn_ == background &&
-           drawnBy_ == style() && drawnIn_ == font() && drawn.rect == option.rect && drawn.state == option.state &&
-           drawn.direction == option.direction && drawn.palette == option.palette &&
-           drawn.palette.currentColorGroup() == option.palette.currentColorGroup() &&
+    return hasLook_ && drawnAt_ == ratio && drawnOn_ == background && drawnBy_ == style() && drawnIn_ == font() &&
+           drawn.rect == option.rect && drawn.state == option.state && drawn.direction == option.direction &&
+           drawn.palette == option.palette && drawn.palette.currentColorGroup() == option.palette.currentColorGroup() &&
            drawn.fontMetrics == option.fontMetrics && drawn.text == option.text &&
            drawn.textAlignment == option.textAlignment && drawn.textColor == option.textColor &&
            drawn.features == option.features && drawn.lineWidth == option.lineWidth &&
            drawn.midLineWidth == option.midLineWidth && drawn.subControls == option.subControls &&
            drawn.activeSubControls == option.activeSubControls;
+}
+
+void CounterFrame::remember(const QStyleOptionGroupBox& option, qreal ratio, QColor background) {
+    hasLook_ = true;
+    drawnFrom_ = option;
+    drawnAt_ = ratio;
+    drawnOn_ = background;
+    drawnBy_ = style();
+    drawnIn_ = font();
+    picture_ = QPixmap();
 }
 
 void CounterFrame::paintEvent(QPaintEvent* event) {
@@ -63,15 +72,25 @@ void CounterFrame::paintEvent(QPaintEvent* event) {
     // Off a whole screen pixel the picture would be resampled; on anything but one colour its
     // background would be wrong. There, and while the picture is made, Qt paints as ever.
     if (makingPicture_ || !plainBackground(background) || !onWholePixel(ratio)) {
+        hasLook_ = false;
+        picture_ = QPixmap();
         QGroupBox::paintEvent(event);
         return;
     }
     QStyleOptionGroupBox option;
     initStyleOption(&option);
+    // A look painted for the first time is painted by Qt as ever: at start-up each frame is
+    // painted once or twice, and a picture would cost more than it saves. The picture is made when
+    // the same look is painted again, as it is under every change of a counter's digits.
+    if (!lookMatches(option, ratio, background)) {
+        remember(option, ratio, background);
+        QGroupBox::paintEvent(event);
+        return;
+    }
     // Begun first: the painter on the screen must be active before render() paints the control
     // into the picture, which ends the control's paint state on its way out.
     QPainter painter(this);
-    if (!pictureMatches(option, ratio, background)) {
+    if (picture_.isNull()) {
         QPixmap picture(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))));
         picture.setDevicePixelRatio(ratio);
         picture.fill(background);
@@ -85,10 +104,6 @@ void CounterFrame::paintEvent(QPaintEvent* event) {
         setAttribute(Qt::WA_WState_InPaintEvent, true);
         makingPicture_ = false;
         picture_ = picture;
-        drawnFrom_ = option;
-        drawnOn_ = background;
-        drawnBy_ = style();
-        drawnIn_ = font();
     }
     painter.drawPixmap(0, 0, picture_);
 }

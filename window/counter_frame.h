@@ -21,13 +21,18 @@ private:
     // True when the frame's top-left corner lies on a whole screen pixel, where a picture made at
     // the screen's scale lands pixel for pixel.
     bool onWholePixel(qreal ratio) const;
-    bool pictureMatches(const QStyleOptionGroupBox& option, qreal ratio, QColor background) const;
+    // True when the frame looks as when it was last painted.
+    bool lookMatches(const QStyleOptionGroupBox& option, qreal ratio, QColor background) const;
+    // Keeps what the frame's look is painted from, and forgets the picture of the one before.
+    void remember(const QStyleOptionGroupBox& option, qreal ratio, QColor background);
 
-    QPixmap picture_;
-    // What the picture was made from.
+    // The frame's look as last painted, and its picture once it is made.
+    bool hasLook_ = false;
     QStyleOptionGroupBox drawnFrom_;
+    qreal drawnAt_ = 0;
     QColor drawnOn_;
     const QStyle* drawnBy_ = nullptr;
     QFont drawnIn_;
+    QPixmap picture_;
     bool makingPicture_ = false;
 };

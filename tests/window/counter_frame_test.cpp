@@ -82,6 +82,12 @@ int differingTables(Tables& t) {
     return differingPixels(shown.copy(0, 0, half, shown.height()), shown.copy(half, 0, half, shown.height()));
 }
 
+void setCounters(Tables& t, const QString& text) {
+    for (QLabel* counter : t.counter) {
+        counter->setText(text);
+    }
+}
+
 using Change = std::function<void(QGroupBox*, QLabel*)>;
 
 }  // namespace
@@ -132,18 +138,19 @@ void CounterFrameTest::paintsAsQtDoes_data() {
 void CounterFrameTest::paintsAsQtDoes() {
     QFETCH(Change, change);
     Tables t = makeTables();
-    // Painted once first, so the change is drawn over a picture that was already made.
+    // A look is painted by Qt the first time and from its picture when it is painted again: the
+    // frame is painted once, then again beneath a changed counter, before the change.
+    QCOMPARE(differingTables(t), 0);
+    setCounters(t, QStringLiteral("3"));
     QCOMPARE(differingTables(t), 0);
     for (int i = 0; i < 2; ++i) {
         change(t.frame[i], t.counter[i]);
     }
     QCOMPARE(differingTables(t), 0);
-    // The counter alone repainted, the frame beneath it from the picture.
-    for (int i = 0; i < 2; ++i) {
-        t.counter[i]->setText(QStringLiteral("42"));
-    }
+    // The changed look painted again beneath the counter, from a picture made for it.
+    setCounters(t, QStringLiteral("42"));
     QCOMPARE(differingTables(t), 0);
-    // The whole window repainted, as when it is uncovered.
+    // The whole window repainted, as when it is uncovered, the frame from the picture.
     t.window->update();
     QCOMPARE(differingTables(t), 0);
 }
