@@ -304,11 +304,4 @@ int probeMain(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    try {
-        return probeMain(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tolp_click_probe: %s\n", error.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return xSession::guardedMain("tolp_click_probe", probeMain, argc, argv); }

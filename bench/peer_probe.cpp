@@ -166,11 +166,4 @@ int probeMain(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    try {
-        return probeMain(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tolp_peer_probe: %s\n", error.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return xSession::guardedMain("tolp_peer_probe", probeMain, argc, argv); }

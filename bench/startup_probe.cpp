@@ -179,11 +179,4 @@ static int probeMain(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) {
-    try {
-        return probeMain(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tolp_startup_probe: %s\n", error.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return xSession::guardedMain("tolp_startup_probe", probeMain, argc, argv); }

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -378,6 +379,17 @@ inline double peakResidentMiB(pid_t pid) {
         }
     }
     fail("no VmHWM for process " + std::to_string(pid));
+}
+
+// A probe's main: runs `body` and turns a failure into its message and exit status 1, after the
+// destructors on the way out have stopped the probe's own X server and programs.
+inline int guardedMain(const char* probe, int (*body)(int, char**), int argc, char** argv) {
+    try {
+        return body(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", probe, error.what());
+        return 1;
+    }
 }
 
 }  // namespace xSession

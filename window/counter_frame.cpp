@@ -9,6 +9,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 
 #include <cmath>
@@ -69,9 +70,14 @@ void CounterFrame::remember(const QStyleOptionGroupBox& option, qreal ratio, QCo
 void CounterFrame::paintEvent(QPaintEvent* event) {
     QColor background;
     const qreal ratio = devicePixelRatioF();
+    // While the picture is made, Qt paints into it.
+    if (makingPicture_) {
+        QGroupBox::paintEvent(event);
+        return;
+    }
     // Off a whole screen pixel the picture would be resampled; on anything but one colour its
-    // background would be wrong. There, and while the picture is made, Qt paints as ever.
-    if (makingPicture_ || !plainBackground(background) || !onWholePixel(ratio)) {
+    // background would be wrong. There Qt paints as ever.
+    if (!plainBackground(background) || !onWholePixel(ratio)) {
         hasLook_ = false;
         picture_ = QPixmap();
         QGroupBox::paintEvent(event);
@@ -79,11 +85,13 @@ void CounterFrame::paintEvent(QPaintEvent* event) {
     }
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    // A look painted for the first time is painted by Qt as ever: at start-up each frame is
-    // painted once or twice, and a picture would cost more than it saves. The picture is made when
-    // the same look is painted again, as it is under every change of a counter's digits.
     if (!lookMatches(option, ratio, background)) {
         remember(option, ratio, background);
+    }
+    // A picture pays off where part of the frame is painted again, as beneath a counter whose
+    // digits change; where the whole frame is painted, as at start-up, Qt paints it as ever, and
+    // the picture is left to be made at the first part repaint.
+    if (picture_.isNull() && QRegion(rect()).subtracted(event->region()).isEmpty()) {
         QGroupBox::paintEvent(event);
         return;
     }

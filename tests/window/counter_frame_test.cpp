@@ -138,8 +138,8 @@ void CounterFrameTest::paintsAsQtDoes_data() {
 void CounterFrameTest::paintsAsQtDoes() {
     QFETCH(Change, change);
     Tables t = makeTables();
-    // A look is painted by Qt the first time and from its picture when it is painted again: the
-    // frame is painted once, then again beneath a changed counter, before the change.
+    // A whole frame is painted by Qt, a part of one beneath a changed counter from its picture:
+    // the frame is painted whole, then in part, before the change.
     QCOMPARE(differingTables(t), 0);
     setCounters(t, QStringLiteral("3"));
     QCOMPARE(differingTables(t), 0);
@@ -147,10 +147,10 @@ void CounterFrameTest::paintsAsQtDoes() {
         change(t.frame[i], t.counter[i]);
     }
     QCOMPARE(differingTables(t), 0);
-    // The changed look painted again beneath the counter, from a picture made for it.
+    // The changed look painted in part beneath the counter, from a picture made for it.
     setCounters(t, QStringLiteral("42"));
     QCOMPARE(differingTables(t), 0);
-    // The whole window repainted, as when it is uncovered, the frame from the picture.
+    // The whole window repainted, as when it is uncovered, the frame from the picture it has.
     t.window->update();
     QCOMPARE(differingTables(t), 0);
 }
