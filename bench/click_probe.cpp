@@ -13,8 +13,6 @@
 // medians. With --callgrind each also runs once under callgrind, which dumps its counts on every
 // pointer event, so each press-to-press span is one click's instructions, its paint included;
 // the profiles stay in DIR for callgrind_annotate. Without --display the probe starts its own Xvfb.
-#include <X11/extensions/XTest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "bench_table.h"
+#include "pointer.h"
 #include "x_session.h"
 
 namespace {
@@ -60,26 +59,13 @@ std::vector<double> clickTimes(xSession::Session& session, const std::vector<std
     // Let start-up's later frames pass first.
     drain(session, frame.window, 500);
 
-    Window root = None, child = None;
-    int x = 0, y = 0, rootX = 0, rootY = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(dpy, frame.window, &root, &x, &y, &width, &height, &border, &depth);
-    XTranslateCoordinates(dpy, frame.window, root, cardMiddleFromLeft, int(height) - cardMiddleFromBottom, &rootX,
-                          &rootY, &child);
-    XTestFakeMotionEvent(dpy, -1, rootX, rootY, CurrentTime);
-    XFlush(dpy);
+    pointer::moveTo(dpy, frame.window, cardMiddleFromLeft, cardMiddleFromBottom, true);
     drain(session, frame.window, 100);
 
     std::vector<double> times;
     for (int click = 0; click < plan.clicks; ++click) {
         const Clock::time_point pressed = Clock::now();
-        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-        XFlush(dpy);
-        // Whatever a press repaints is not the click's frame.
-        drain(session, frame.window, 40);
-        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-        XFlush(dpy);
-        const Clock::time_point released = Clock::now();
+        const Clock::time_point released = pointer::click(session, frame.window);
         const auto painted = nextDamage(session, frame.window, released + plan.paintLimit);
         if (!painted) {
             xSession::Session::stop(frame.pid);

@@ -10,8 +10,6 @@
 // so their figures are reported beside the game's, with no goal. Without --display the probe
 // starts its own Xvfb. Run it in a session bus of its own and a fresh home (run.sh does), so each
 // peer starts as on a first run and keeps nothing.
-#include <X11/extensions/XTest.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,16 +20,13 @@
 #include <vector>
 
 #include "bench_table.h"
+#include "pointer.h"
 #include "x_session.h"
 
 namespace {
 
 using xSession::Clock;
-using xSession::drain;
 using xSession::fail;
-using xSession::msSince;
-using xSession::nextDamage;
-using xSession::peakResidentMiB;
 
 struct Program {
     std::string name;
@@ -65,33 +60,20 @@ Sample measure(xSession::Session& session, const Program& program) {
     const std::string log = "/tmp/tolp_peer_probe." + std::to_string(getpid()) + ".log";
     const xSession::FirstFrame frame = session.startAndWaitForFirstFrame(program.argv, log, std::chrono::seconds(30));
     Sample sample;
-    sample.paintedMs = msSince(frame.start, frame.painted);
+    sample.paintedMs = xSession::msSince(frame.start, frame.painted);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    sample.peakMiB = peakResidentMiB(frame.pid);
-    drain(session, frame.window, program.settleMs);
+    sample.peakMiB = xSession::peakResidentMiB(frame.pid);
+    xSession::drain(session, frame.window, program.settleMs);
 
-    Display* dpy = session.display();
-    Window root = None, child = None;
-    int x = 0, y = 0, rootX = 0, rootY = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    XGetGeometry(dpy, frame.window, &root, &x, &y, &width, &height, &border, &depth);
-    const int clickY = program.fromBottom ? int(height) - program.clickY : program.clickY;
-    XTranslateCoordinates(dpy, frame.window, root, program.clickX, clickY, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(dpy, -1, rootX, rootY, CurrentTime);
-    XFlush(dpy);
-    drain(session, frame.window, 300);
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XFlush(dpy);
-    drain(session, frame.window, 40);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    XFlush(dpy);
-    const Clock::time_point released = Clock::now();
-    const auto painted = nextDamage(session, frame.window, released + std::chrono::seconds(5));
+    pointer::moveTo(session.display(), frame.window, program.clickX, program.clickY, program.fromBottom);
+    xSession::drain(session, frame.window, 300);
+    const Clock::time_point released = pointer::click(session, frame.window);
+    const auto painted = xSession::nextDamage(session, frame.window, released + std::chrono::seconds(5));
     if (!painted) {
         xSession::Session::stop(frame.pid);
         fail(program.name + " painted nothing within 5 s of its click; is its stock pile where the probe clicks?");
     }
-    sample.clickMs = msSince(released, *painted);
+    sample.clickMs = xSession::msSince(released, *painted);
     session.sendClose(frame.window);
     if (!session.waitForExit(frame.pid, std::chrono::seconds(10))) {
         xSession::Session::stop(frame.pid);
