@@ -22,10 +22,13 @@ need window/tolp
 need bench/tolp_window_bench
 need bench/tolp_click_probe
 need bench/tolp_click_floor
+need bench/tolp_step_floor
+need bench/tolp_peer_probe
 command -v Xvfb >/dev/null || { echo "run.sh: Xvfb is missing (Debian package xvfb)" >&2; exit 1; }
 
 logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+home=$(mktemp -d)
+trap 'rm -rf "$logs" "$home"' EXIT
 
 # Each program prints its details as it goes and its table rows as lines starting "| ".
 section() {
@@ -56,11 +59,37 @@ section "start-up and memory: the game against a bare Qt window (Xvfb)" "$logs/s
   "${probe[@]}" "$build/window/tolp" "$build/bench/tolp_floor"
 clicks=("$build/bench/tolp_click_probe")
 [ -n "${TOLP_BENCH_DISPLAY:-}" ] && clicks+=(--display "$TOLP_BENCH_DISPLAY")
-section "click to paint: a pick and a deal against a bare window's picture (Xvfb, XTest)" "$logs/clicks" \
-  "${clicks[@]}" "$build/window/tolp" "$build/bench/tolp_click_floor"
+command -v valgrind >/dev/null && clicks+=(--callgrind "$build/bench/callgrind")
+section "click to paint: a pick and a deal against the matched and the bare floor (Xvfb, XTest)" "$logs/clicks" \
+  "${clicks[@]}" "$build/window/tolp" "$build/bench/tolp_step_floor" "$build/bench/tolp_click_floor"
+
+# The desktops' own card games, where installed, measured beside the game in the same run. Each
+# runs on a session bus of its own and from a fresh home, so it starts as on a first run, reads
+# none of the caller's settings and leaves nothing behind.
+peers=()
+missing=()
+if [ -x /usr/games/sol ]; then peers+=(aisleriot); else missing+=(aisleriot); fi
+if [ -x /usr/games/kpat ]; then peers+=(kpat); else missing+=(kpat); fi
+if [ ${#peers[@]} -gt 0 ]; then
+  command -v dbus-run-session >/dev/null || { echo "run.sh: dbus-run-session is missing (Debian package dbus)" >&2; exit 1; }
+  mkdir -m 700 "$home/run"
+  peer_probe=("$build/bench/tolp_peer_probe")
+  [ -n "${TOLP_BENCH_DISPLAY:-}" ] && peer_probe+=(--display "$TOLP_BENCH_DISPLAY")
+  section "peers: first paint, memory and one click beside ${peers[*]} (Xvfb, XTest)" "$logs/peers" \
+    env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+    XDG_RUNTIME_DIR="$home/run" dbus-run-session -- "${peer_probe[@]}" "$build/window/tolp" "${peers[@]}"
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo
+  echo "run.sh: the game is not measured beside ${missing[*]} (not installed); to add them to the table:"
+  echo "    sudo apt-get install --no-install-recommends ${missing[*]}"
+  echo "  (the game needs neither to build, test or run)"
+fi
 
 echo
 echo "== summary =="
-echo "| measure | value | against | ratio | goal |"
-echo "|---|---|---|---|---|"
-cat "$logs/startup" "$logs/clicks" "$logs/rules" "$logs/window" | grep '^| '
+echo "| measure | value | floor | ratio | bare floor | ratio to bare | goal: verdict |"
+echo "|---|---|---|---|---|---|---|"
+tables=("$logs/startup" "$logs/clicks" "$logs/rules" "$logs/window")
+[ -f "$logs/peers" ] && tables+=("$logs/peers")
+cat "${tables[@]}" | grep '^| '

@@ -31,6 +31,7 @@ namespace {
 using xSession::Clock;
 using xSession::fail;
 using xSession::msSince;
+using xSession::peakResidentMiB;
 
 struct Sample {
     double mappedMs = 0;
@@ -38,18 +39,6 @@ struct Sample {
     double cpuMs = 0;
     double peakMiB = 0;
 };
-
-// The peak resident set of a live process, from the kernel's high-water mark.
-double peakResidentMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-        }
-    }
-    fail("no VmHWM for process " + std::to_string(pid));
-}
 
 std::string logPath() { return "/tmp/tolp_startup_probe." + std::to_string(getpid()) + ".log"; }
 
@@ -142,7 +131,7 @@ static int probeMain(int argc, char** argv) {
         {"exec to first window mapped", "ms", &Sample::mappedMs, 0.0},
         {"exec to first paint", "ms", &Sample::paintedMs, 0.0},
         {"processor time by first paint", "ms", &Sample::cpuMs, 0.0},
-        {"peak resident memory (VmHWM)", "MiB", &Sample::peakMiB, 1.15},
+        {"peak resident memory (VmHWM)", "MiB", &Sample::peakMiB, 1.10},
     };
     std::printf("\n%-30s %-12s %9s %9s %9s\n", "measure", "program", "median", "min", "max");
     for (const auto& m : measures) {
@@ -162,9 +151,12 @@ static int probeMain(int argc, char** argv) {
             return benchTable::fixed(x.median, 1) + " " + m.unit + " (" + benchTable::fixed(x.min, 1) + "-" +
                    benchTable::fixed(x.max, 1) + ")";
         };
-        benchTable::row(std::string(m.title) + ", " + names[0] + " vs " + names[1], spread(s[0]), spread(s[1]),
-                        benchTable::times(ratio),
-                        m.goal > 0 ? benchTable::verdict(ratio <= m.goal, "<= " + benchTable::times(m.goal)) : "-");
+        benchTable::row({.measure = std::string(m.title) + ", " + names[0] + " vs " + names[1],
+                         .value = spread(s[0]),
+                         .floor = spread(s[1]),
+                         .ratio = benchTable::times(ratio),
+                         .goal = m.goal > 0 ? benchTable::atMost(ratio, m.goal)
+                                            : benchTable::reported("wall time on a shared machine")});
     }
 
     if (!callgrindDir.empty()) {
@@ -177,19 +169,14 @@ static int probeMain(int argc, char** argv) {
                         names[which].c_str(), counts[which] / 1e6, profile.c_str());
         }
         const double ratio = counts[0] / counts[1];
-        benchTable::row(
-            "instructions from exec to a closed window on its first frame (callgrind), " + names[0] + " vs " + names[1],
-            benchTable::fixed(counts[0] / 1e6, 1) + " M", benchTable::fixed(counts[1] / 1e6, 1) + " M",
-            benchTable::times(ratio), benchTable::verdict(ratio <= 1.30, "<= 1.30x"));
+        benchTable::row({.measure = "instructions from exec to a closed window on its first frame (callgrind), " +
+                                    names[0] + " vs " + names[1],
+                         .value = benchTable::fixed(counts[0] / 1e6, 1) + " M",
+                         .floor = benchTable::fixed(counts[1] / 1e6, 1) + " M",
+                         .ratio = benchTable::fixed(ratio, 3) + "x",
+                         .goal = benchTable::atMost(ratio, 1.30)});
     }
     return 0;
 }
 
-int main(int argc, char** argv) {
-    try {
-        return probeMain(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tolp_startup_probe: %s\n", error.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return xSession::guardedMain("tolp_startup_probe", probeMain, argc, argv); }

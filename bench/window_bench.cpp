@@ -108,14 +108,17 @@ int main(int argc, char** argv) {
         if (std::isnan(playNs) || std::isnan(repaintNs)) {
             continue;
         }
-        benchTable::row("deal on Form1, ratio " + std::to_string(ratio) + " (offscreen, faces loaded)", micros(playNs),
-                        "one repaint: " + micros(repaintNs), benchTable::times(playNs / repaintNs),
-                        benchTable::verdict(playNs < frameNs * wellUnderShare, goal));
+        benchTable::row({.measure = "deal on Form1, ratio " + std::to_string(ratio) + " (offscreen, faces loaded)",
+                         .value = micros(playNs),
+                         .floor = "one repaint: " + micros(repaintNs),
+                         .ratio = benchTable::times(playNs / repaintNs),
+                         .goal = benchTable::verdict(playNs < frameNs * wellUnderShare, goal)});
         if (!std::isnan(frame)) {
-            benchTable::row("deal then repaint on Form1, ratio " + std::to_string(ratio), micros(frame),
-                            "60 Hz frame: " + micros(frameNs),
-                            benchTable::fixed(frame / frameNs * 100.0, 1) + "% of a frame",
-                            benchTable::verdict(frame < frameNs * wellUnderShare, goal));
+            benchTable::row({.measure = "deal then repaint on Form1, ratio " + std::to_string(ratio),
+                             .value = micros(frame),
+                             .floor = "60 Hz frame: " + micros(frameNs),
+                             .ratio = benchTable::fixed(frame / frameNs * 100.0, 1) + "% of a frame",
+                             .goal = benchTable::verdict(frame < frameNs * wellUnderShare, goal)});
         }
     }
     return 0;

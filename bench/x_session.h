@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -337,5 +338,58 @@ private:
     int damageEvent_ = 0;
     std::map<Window, Damage> damages_;
 };
+
+// Waits for the next damage on `window` and answers when it came, or nothing after `limit`.
+inline std::optional<Clock::time_point> nextDamage(Session& session, Window window, Clock::time_point limit) {
+    Display* dpy = session.display();
+    for (;;) {
+        while (XPending(dpy) > 0) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            if (event.type == session.damageEvent() + XDamageNotify) {
+                const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+                const Clock::time_point now = Clock::now();
+                XDamageSubtract(dpy, damage.damage, None, None);
+                if (damage.drawable == window) {
+                    return now;
+                }
+            }
+        }
+        if (Clock::now() > limit) {
+            return std::nullopt;
+        }
+        session.waitForEvents(5);
+    }
+}
+
+// Takes in every damage that arrives within `ms`, so the next measurement starts from a quiet window.
+inline void drain(Session& session, Window window, int ms) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    while (nextDamage(session, window, until)) {
+    }
+}
+
+// The peak resident set of a live process, from the kernel's high-water mark.
+inline double peakResidentMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    fail("no VmHWM for process " + std::to_string(pid));
+}
+
+// A probe's main: runs `body` and turns a failure into its message and exit status 1, after the
+// destructors on the way out have stopped the probe's own X server and programs.
+inline int guardedMain(const char* probe, int (*body)(int, char**), int argc, char** argv) {
+    try {
+        return body(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", probe, error.what());
+        return 1;
+    }
+}
 
 }  // namespace xSession

@@ -2,7 +2,6 @@
 #include "form1.h"
 
 #include <QAction>
-#include <QGroupBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +10,7 @@
 
 #include "accessibility.h"
 #include "auto_size_label.h"
+#include "counter_frame.h"
 #include "first_character_menu.h"
 #include "line_control.h"
 #include "picture_box.h"
@@ -158,10 +158,10 @@ void Form1::buildLabels() {
 }
 
 void Form1::buildFramesAndButtons() {
-    Frame1 = new QGroupBox(QStringLiteral("Wins"), client_);
+    Frame1 = new CounterFrame(QStringLiteral("Wins"), client_);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(px(360), px(3240), px(1215), px(735));
-    Frame2 = new QGroupBox(QStringLiteral("Losses"), client_);
+    Frame2 = new CounterFrame(QStringLiteral("Losses"), client_);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(px(5400), px(3240), px(1215), px(735));
 
@@ -310,8 +310,20 @@ void Form1::Form_Load() {
     play();
 }
 
+template <typename Deal>
+void Form1::dealWithStatusHeld(Deal deal) {
+    statusHeld_ = true;
+    deal();
+    statusHeld_ = false;
+    if (heldStatus_) {
+        const auto [text, colour] = *heldStatus_;
+        heldStatus_.reset();
+        setStatus(text, colour);
+    }
+}
+
 void Form1::play() {
-    tolp::play(state_, *this, random_);
+    dealWithStatusHeld([this] { tolp::play(state_, *this, random_); });
     tellNews();
 }
 
@@ -331,11 +343,19 @@ void Form1::tellNews() {
 }
 
 void Form1::showStatus(std::string_view text, tolp::Colour colour) {
-    setTextColour(label6, fromColour(colour));
     const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    label6->setCaption(caption);
     // Only a deal sets the status, and its last caption is the one left on view.
     news_.status = QStringLiteral("New round. %1").arg(caption);
+    if (statusHeld_) {
+        heldStatus_.emplace(caption, colour);
+    } else {
+        setStatus(caption, colour);
+    }
+}
+
+void Form1::setStatus(const QString& text, tolp::Colour colour) {
+    setTextColour(label6, fromColour(colour));
+    label6->setCaption(text);
 }
 
 void Form1::showBack(int card, bool shown) {
@@ -398,16 +418,16 @@ void Form1::mnuExit_Click() { close(); }
 void Form1::mnureset_Click() { resetScore(); }
 
 void Form1::mnuRatio1_Click() {
-    tolp::chooseRatio(state_, *this, random_, 1);
+    dealWithStatusHeld([this] { tolp::chooseRatio(state_, *this, random_, 1); });
     tellNews();
 }
 
 void Form1::mnuRatio2_Click() {
-    tolp::chooseRatio(state_, *this, random_, 2);
+    dealWithStatusHeld([this] { tolp::chooseRatio(state_, *this, random_, 2); });
     tellNews();
 }
 
 void Form1::mnuRatio3_Click() {
-    tolp::chooseRatio(state_, *this, random_, 3);
+    dealWithStatusHeld([this] { tolp::chooseRatio(state_, *this, random_, 3); });
     tellNews();
 }

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "accessibility.h"
 
@@ -14,10 +17,10 @@
 #include "tolpMod.h"
 
 class AutoSizeLabel;
+class CounterFrame;
 class LineControl;
 class PictureBox;
 class QAction;
-class QGroupBox;
 class QMenu;
 class QPushButton;
 
@@ -93,6 +96,12 @@ private:
     // What the four back handlers share, for card 1..4.
     void clickBack(int card);
 
+    // Runs a deal with the status line held: a deal sets it twice before anything is painted,
+    // and only its last caption is ever seen, so only that one is laid out.
+    template <typename Deal>
+    void dealWithStatusHeld(Deal deal);
+    void setStatus(const QString& text, tolp::Colour colour);
+
     // Names both controls of a card for screen readers after what a player sees there: the back
     // while it is shown, otherwise the face it uncovers. A covered face never gives itself away.
     void describeCard(int card);
@@ -105,6 +114,9 @@ private:
     // What the command under way has changed so far, for screen readers.
     accessibility::News news_;
     std::unique_ptr<accessibility::Notifier> notifier_;
+
+    bool statusHeld_ = false;
+    std::optional<std::pair<QString, tolp::Colour>> heldStatus_;
 
     QWidget* client_ = nullptr;
 
@@ -125,8 +137,8 @@ private:
     AutoSizeLabel* Label2 = nullptr;  // wins counter, in Frame1
     AutoSizeLabel* Label3 = nullptr;  // losses counter, in Frame2
 
-    QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
+    CounterFrame* Frame1 = nullptr;
+    CounterFrame* Frame2 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 
