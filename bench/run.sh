@@ -71,7 +71,7 @@ missing=()
 if [ -x /usr/games/sol ]; then peers+=(aisleriot); else missing+=(aisleriot); fi
 if [ -x /usr/games/kpat ]; then peers+=(kpat); else missing+=(kpat); fi
 if [ ${#peers[@]} -gt 0 ]; then
-  command -v dbus-run-session >/dev/null || { echo "run.sh: dbus-run-session is missing (Debian package dbus)" >&2; exit 1; }
+  command -v dbus-run-session >/dev/null || { echo "run.sh: dbus-run-session is missing (Debian package dbus-daemon)" >&2; exit 1; }
   mkdir -m 700 "$home/run"
   peer_probe=("$build/bench/tolp_peer_probe")
   [ -n "${TOLP_BENCH_DISPLAY:-}" ] && peer_probe+=(--display "$TOLP_BENCH_DISPLAY")
