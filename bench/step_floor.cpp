@@ -2,11 +2,12 @@
 //
 // A pick: a 100 x 150 card back hides on its click over its face, and one bold 18 point counter
 // inside a group box changes its digits. A deal, on a click on the face: the back shows again, a
-// bold status caption is set twice, and four faces are loaded from the resources as Qt loads any
-// picture. The places, fonts, colours and art are the game's, and nothing is done the plain Qt way
+// bold status caption is set twice, and four faces are loaded afresh from the resources by Qt's
+// own image reader. The places, fonts, colours and art are the game's, and nothing is done the plain Qt way
 // does not do, so the game's ratio to this floor is what its own code costs.
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
@@ -25,7 +26,9 @@ constexpr int missFace = 1;
 constexpr int leafFace = 2;
 constexpr int cardBack = 3;
 
-QPixmap bitmap(int number) { return QPixmap(QStringLiteral(":/tolp/bitmap%1.bmp").arg(number)); }
+// Read afresh each time, as the game must load a card's picture whenever it is set: QPixmap's own
+// loading by file name would hand back its cached copy from the second deal on and decode nothing.
+QPixmap bitmap(int number) { return QPixmap::fromImage(QImage(QStringLiteral(":/tolp/bitmap%1.bmp").arg(number))); }
 
 void setTextColour(QWidget* widget, QColor colour) {
     QPalette palette = widget->palette();
