@@ -310,36 +310,31 @@ void Form1::Form_Load() {
     play();
 }
 
-template <typename Deal>
-void Form1::dealWithStatusHeld(Deal deal) {
+template <typename Command>
+void Form1::runCommand(Command command) {
     statusHeld_ = true;
-    deal();
+    command();
     statusHeld_ = false;
     if (heldStatus_) {
         const auto [text, colour] = *heldStatus_;
         heldStatus_.reset();
         setStatus(text, colour);
     }
-}
-
-void Form1::play() {
-    dealWithStatusHeld([this] { tolp::play(state_, *this, random_); });
-    tellNews();
-}
-
-void Form1::play2() { tolp::play2(state_, *this); }
-
-void Form1::resetScore() {
-    tolp::resetScore(state_, *this);
-    tellNews();
-}
-
-void Form1::tellNews() {
     const QString news = news_.text();
     news_ = {};
     if (!news.isEmpty()) {
         notifier_->tell(news);
     }
+}
+
+void Form1::play() {
+    runCommand([this] { tolp::play(state_, *this, random_); });
+}
+
+void Form1::play2() { tolp::play2(state_, *this); }
+
+void Form1::resetScore() {
+    runCommand([this] { tolp::resetScore(state_, *this); });
 }
 
 void Form1::showStatus(std::string_view text, tolp::Colour colour) {
@@ -393,10 +388,11 @@ void Form1::checkRatio(int ratio) {
 
 // A click on a back takes that card while the round waits for its pick; play2 then scores it.
 void Form1::clickBack(int card) {
-    if (tolp::takeCard(state_, *this, card)) {
-        play2();
-    }
-    tellNews();
+    runCommand([this, card] {
+        if (tolp::takeCard(state_, *this, card)) {
+            play2();
+        }
+    });
 }
 
 void Form1::Picture1_Click() { clickBack(1); }
@@ -418,16 +414,13 @@ void Form1::mnuExit_Click() { close(); }
 void Form1::mnureset_Click() { resetScore(); }
 
 void Form1::mnuRatio1_Click() {
-    dealWithStatusHeld([this] { tolp::chooseRatio(state_, *this, random_, 1); });
-    tellNews();
+    runCommand([this] { tolp::chooseRatio(state_, *this, random_, 1); });
 }
 
 void Form1::mnuRatio2_Click() {
-    dealWithStatusHeld([this] { tolp::chooseRatio(state_, *this, random_, 2); });
-    tellNews();
+    runCommand([this] { tolp::chooseRatio(state_, *this, random_, 2); });
 }
 
 void Form1::mnuRatio3_Click() {
-    dealWithStatusHeld([this] { tolp::chooseRatio(state_, *this, random_, 3); });
-    tellNews();
+    runCommand([this] { tolp::chooseRatio(state_, *this, random_, 3); });
 }

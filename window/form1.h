@@ -96,18 +96,16 @@ private:
     // What the four back handlers share, for card 1..4.
     void clickBack(int card);
 
-    // Runs a deal with the status line held: a deal sets it twice before anything is painted,
-    // and only its last caption is ever seen, so only that one is laid out.
-    template <typename Deal>
-    void dealWithStatusHeld(Deal deal);
+    // Runs one of the player's commands. A deal sets the status line twice before anything is
+    // painted, and only its last caption is ever seen, so the line is held and laid out once, with
+    // the caption the command ends on; then screen readers are told what the command changed.
+    template <typename Command>
+    void runCommand(Command command);
     void setStatus(const QString& text, tolp::Colour colour);
 
     // Names both controls of a card for screen readers after what a player sees there: the back
     // while it is shown, otherwise the face it uncovers. A covered face never gives itself away.
     void describeCard(int card);
-
-    // Tells screen readers what the command now ending changed, and starts the next news afresh.
-    void tellNews();
 
     tolp::RandomSource& random_;
     tolpMod::RoundState state_;
