@@ -71,11 +71,9 @@ PlatformChoice choosePlatform(const QList<QByteArray>& arguments, const Environm
     if (choice.xDisplay.isEmpty()) {
         choice.xDisplay = environment("DISPLAY");
     }
+    const QByteArray waylandDisplay = environment("WAYLAND_DISPLAY");
     // The Wayland library's own default when the variable is unset.
-    choice.waylandDisplay = environment("WAYLAND_DISPLAY");
-    if (choice.waylandDisplay.isEmpty()) {
-        choice.waylandDisplay = "wayland-0";
-    }
+    choice.waylandDisplay = waylandDisplay.isEmpty() ? QByteArray("wayland-0") : waylandDisplay;
     choice.platforms = qtOption(arguments, "platform");
     if (choice.platforms.isEmpty()) {
         choice.platforms = environment("QT_QPA_PLATFORM");
@@ -89,7 +87,7 @@ PlatformChoice choosePlatform(const QList<QByteArray>& arguments, const Environm
     if (!choice.xDisplay.isEmpty()) {
         order << "xcb";
     }
-    if (!environment("WAYLAND_DISPLAY").isEmpty() || !environment("WAYLAND_SOCKET").isEmpty() ||
+    if (!waylandDisplay.isEmpty() || !environment("WAYLAND_SOCKET").isEmpty() ||
         environment("XDG_SESSION_TYPE") == "wayland") {
         order << "wayland";
     }
