@@ -68,18 +68,30 @@ int differingPixels(const QImage& a, const QImage& b) {
     return count;
 }
 
-// The pixels of the two tables that differ, as the window's backing store holds them after its
-// own repaints, which paint only what changed.
-int differingTables(Tables& t) {
+// The window as its backing store holds it after its own repaints, which paint only what changed.
+QImage shown(Tables& t) {
     QApplication::processEvents();
     QApplication::processEvents();
     QPaintDevice* store = t.window->backingStore()->paintDevice();
     if (store == nullptr || store->devType() != QInternal::Image) {
         qFatal("the window's backing store is not an image");
     }
-    const QImage shown = static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32);
-    const int half = shown.width() / 2;
-    return differingPixels(shown.copy(0, 0, half, shown.height()), shown.copy(half, 0, half, shown.height()));
+    // A copy of its own: the store is painted in place, and a conversion to the format it already
+    // has would share its pixels.
+    return static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32).copy();
+}
+
+// Qt's table, on the left half of the window.
+QImage qtTable(const QImage& window) { return window.copy(0, 0, window.width() / 2, window.height()); }
+
+// Qt's table painted afresh and whole by Qt: whether a change alters it says whether the window
+// must look different after it.
+QImage qtLook(Tables& t) { return t.table[0]->grab().toImage(); }
+
+// The pixels of the two tables that differ.
+int differingTables(const QImage& window) {
+    const int half = window.width() / 2;
+    return differingPixels(qtTable(window), window.copy(half, 0, half, window.height()));
 }
 
 void setCounters(Tables& t, const QString& text) {
@@ -139,20 +151,31 @@ void CounterFrameTest::paintsAsQtDoes() {
     QFETCH(Change, change);
     Tables t = makeTables();
     // A whole frame is painted by Qt, a part of one beneath a changed counter from its picture:
-    // the frame is painted whole, then in part, before the change.
-    QCOMPARE(differingTables(t), 0);
+    // the frame is painted whole, then in part, before the change. Each step must have been
+    // painted (Qt's table looks different after it), or the two tables would agree unchanged.
+    QImage before = shown(t);
+    QCOMPARE(differingTables(before), 0);
     setCounters(t, QStringLiteral("3"));
-    QCOMPARE(differingTables(t), 0);
+    QImage after = shown(t);
+    QCOMPARE(differingTables(after), 0);
+    QVERIFY(qtTable(after) != qtTable(before));
+    before = after;
+    const QImage lookBefore = qtLook(t);
     for (int i = 0; i < 2; ++i) {
         change(t.frame[i], t.counter[i]);
     }
-    QCOMPARE(differingTables(t), 0);
+    after = shown(t);
+    QCOMPARE(differingTables(after), 0);
+    QCOMPARE(qtTable(after) == qtTable(before), qtLook(t) == lookBefore);
     // The changed look painted in part beneath the counter, from a picture made for it.
+    before = after;
     setCounters(t, QStringLiteral("42"));
-    QCOMPARE(differingTables(t), 0);
+    after = shown(t);
+    QCOMPARE(differingTables(after), 0);
+    QVERIFY(qtTable(after) != qtTable(before));
     // The whole window repainted, as when it is uncovered, the frame from the picture it has.
     t.window->update();
-    QCOMPARE(differingTables(t), 0);
+    QCOMPARE(differingTables(shown(t)), 0);
 }
 
 QTEST_MAIN(CounterFrameTest)
