@@ -17,14 +17,10 @@
 #include <array>
 #include <functional>
 
+#include "display.h"
 #include "window_fonts.h"
 
 namespace {
-
-// The game's picture numbers: a miss, the leaf, the back.
-constexpr int missFace = 1;
-constexpr int leafFace = 2;
-constexpr int cardBack = 3;
 
 // Read afresh each time, as the game must load a card's picture whenever it is set: QPixmap's own
 // loading by file name would hand back its cached copy from the second deal on and decode nothing.
@@ -89,7 +85,7 @@ public:
         face_->setGeometry(18, 26, 100, 150);
         back_ = new Card(this, [this] { pick(); });
         back_->setGeometry(18, 26, 100, 150);
-        back_->setPixmap(bitmap(cardBack));
+        back_->setPixmap(bitmap(tolp::cardBack));
         loadFaces();
     }
 
@@ -110,7 +106,7 @@ private:
 
     // Every face is loaded afresh, as the game does on a deal; the one under the back is shown.
     void loadFaces() {
-        faces_ = {bitmap(leafFace), bitmap(missFace), bitmap(missFace), bitmap(missFace)};
+        faces_ = {bitmap(tolp::leafFace), bitmap(tolp::missFace), bitmap(tolp::missFace), bitmap(tolp::missFace)};
         face_->setPixmap(faces_[count_ % 4]);
     }
 

@@ -12,7 +12,7 @@ PRESS = "Press"
 
 
 def fail(message):
-    print(f"FAILED: {message}")
+    print(f"FAILED: {message}", file=sys.stderr)
     sys.exit(1)
 
 
@@ -173,8 +173,9 @@ def main():
     names = {c.name for c in after[3]}
     if names != {"Card 3, face down"}:
         fail(f"a second press in the round uncovered card 3: {names}")
-    if [name for name, _ in notifications(app)][1:] != ["", "", ""]:
-        fail(f"a second press in the round told news: {notifications(app)}")
+    news_after = notifications(app)
+    if [name for name, _ in news_after] != [told, "", "", ""]:
+        fail(f"a second press in the round told news: {news_after}")
     ok("a second press in the same round scores nothing and uncovers nothing")
     print("all checks passed")
 

@@ -149,12 +149,12 @@ for way in "${ways[@]}"; do
   # The states the window manager gives the game, for the record: xprop reads the property when
   # told of a change, so a state that lasts less than that read may show as the one after it. The
   # sizes it gives come in the configure events themselves, which xev prints as they arrive.
-  xprop -id "$window" -notype -spy _NET_WM_STATE >"$desk_tmp/states-$way.log" 2>/dev/null &
-  spy=$!
-  keep "$spy"
   xev -id "$window" -event structure >"$desk_tmp/configures-$way.log" 2>/dev/null &
   sizes=$!
   keep "$sizes"
+  xprop -id "$window" -notype -spy _NET_WM_STATE >"$desk_tmp/states-$way.log" 2>/dev/null &
+  spy=$!
+  keep "$spy"
   wait_until 5 test -s "$desk_tmp/states-$way.log" || fail "xprop -spy did not start on the game's window"
   xdotool windowactivate --sync "$window"
   maximise_by "$way" "$window"

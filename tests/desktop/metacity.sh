@@ -67,6 +67,7 @@ keep $!
 # xprop to read the property in time still shows there.
 xev -id "$window" -event structure >"$desk_tmp/game-configures.log" 2>/dev/null &
 keep $!
+wait_until 5 test -s "$desk_tmp/game-states.log" || fail "xprop -spy did not start on the game's window"
 
 step "Alt+F10 on the game's window"
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F10
@@ -74,8 +75,6 @@ wm_barrier
 not_maximised "$window" || fail "Alt+F10 maximised the game: $(states "$window")"
 [ "$(size_of "$window")" = "$size" ] || fail "Alt+F10 changed the window from $size to $(size_of "$window")"
 ok "Alt+F10 leaves it at $size, not maximised"
-
-frame_of "$window"
 
 step "double-click the title bar"
 xdotool windowactivate --sync "$window"

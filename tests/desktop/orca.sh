@@ -43,12 +43,13 @@ DefaultModule dummy
 CONF
 echo default_driver=null >"$HOME/.libao"
 
-cp_artifacts() { cp "$orca_log" "$ARTIFACTS/orca-debug.txt" 2>/dev/null && echo "     Orca's debug log: $ARTIFACTS/orca-debug.txt" >&2; }
-# On a failure, also what Orca said last and its whole debug log.
+# On any failure, Orca's whole debug log.
+cp_artifacts() { cp "${orca_log:-}" "$ARTIFACTS/orca-debug.txt" 2>/dev/null && echo "     Orca's debug log: $ARTIFACTS/orca-debug.txt" >&2; }
+on_failure cp_artifacts
+# On a failure of what Orca says, also what it said since the step began.
 fail_orca() {
   echo "  Orca said, since the step began:" >&2
   since | sed 's/^/    | /' >&2
-  cp_artifacts
   fail "$@"
 }
 

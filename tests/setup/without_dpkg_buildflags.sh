@@ -26,7 +26,7 @@ PATH="$work/bin" command -v dpkg-buildflags >/dev/null && fail "dpkg-buildflags 
 
 # configure DIR [PATH]: the configure output, with the one line on the hardening flags.
 configure() {
-  env ${2:+PATH="$2"} cmake -S "$src" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+  env ${2:+"PATH=$2"} cmake -S "$src" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
     -DTOLP_WERROR=ON >"$1.log" 2>&1 || { cat "$1.log" >&2; fail "configuring $1 failed"; }
 }
 configure "$work/debian"

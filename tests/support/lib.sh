@@ -57,7 +57,11 @@ keep() { test_pids+=("$1"); }
 # their start (clients before their servers), and removes the temporary folder.
 cleanup() {
   local i pid stop
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  # The game is the waiter's child, not ours: its end is seen in the status the waiter writes, and
+  # it must come before the servers go away beneath it.
+  if [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; then
+    wait_until 5 test -s "$test_tmp/game.status"
+  fi
   for stop in "${test_cleanups[@]}"; do
     "$stop"
   done
