@@ -42,7 +42,14 @@ case $wm in
     # Xvfb has no GPU, and frames and maximise do not depend on it.
     KWIN_COMPOSE=N dbus-run-session -- sh -c 'echo $$ >"$1"; exec kwin_x11 --replace' sh "$desk_tmp/wm.pid" \
       >"$desk_tmp/$wm.log" 2>&1 &
-    keep $!
+    kwin_session=$!
+    # dbus-run-session stops its bus once KWin has ended, but not when it is itself killed: KWin
+    # is stopped first, and the session left to end by itself.
+    stop_kwin_session() {
+      kill "${wm_pid:-$kwin_session}" 2>/dev/null
+      wait "$kwin_session" 2>/dev/null
+    }
+    on_cleanup stop_kwin_session
     wait_until 10 test -s "$desk_tmp/wm.pid" || fail "dbus-run-session did not start KWin"
     wm_pid=$(cat "$desk_tmp/wm.pid")
     wm_name=KWin
