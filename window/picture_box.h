@@ -20,10 +20,12 @@ public:
 
     // Shows the bitmap and takes its logical size plus the border, keeping the top-left corner.
     void setPicture(const QPixmap& picture);
+    // The bitmap as it was last set, at the scale it was drawn for: what the control paints.
+    const QPixmap& picture() const { return picture_; }
 
     // Shows card bitmap `number` from the resources, drawn for the scale of the screen the control
-    // is on now; the control remembers the number, and loads it again when it is painted at
-    // another scale.
+    // is on now; the control remembers the number, and loads it again for each new scale, when its
+    // window opens or moves to a screen of another scale, or is shown after that.
     void showImage(int number);
     // The card bitmap last shown by showImage, or 0 while it has shown none.
     int image() const { return image_; }
@@ -40,6 +42,7 @@ signals:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -52,10 +55,15 @@ private:
     // between it and the bitmap, at a whole scale with a bitmap that fills the control; false,
     // drawing nothing, otherwise.
     bool drawSunkenPanel(QPainter& painter);
+    // Loads the card bitmap again if it was drawn for another device pixel ratio than the one at hand.
+    void reloadForScale();
+    // What a new device pixel ratio needs: the card bitmap for it, and a repaint.
+    void scaleChanged();
 
     // Set by a press and spent by the release; a double-click's second press arrives as a
     // double-click event instead, so its release finds the flag clear and clicks nothing.
     bool pressed_ = false;
+    QPixmap picture_;
     int image_ = 0;
     // The device pixel ratio the shown card bitmap was drawn for.
     qreal imageRatio_ = 0;
