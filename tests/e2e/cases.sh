@@ -305,6 +305,61 @@ case_exit_close_request() {
   wait_exit
 }
 
+# menu_left KEY: the left edge, in window coordinates, of the menu that KEY opens (alt+f, alt+r):
+# a menu opens beneath its title, so its left edge is the title's. Left in $reply.
+menu_left() {
+  step "find the title that $1 opens"
+  key "$1"
+  local popup="" tries=0
+  until popup=$(xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vx "$e2e_win" | head -n1) && [ -n "$popup" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -gt $((e2e_wait_ms / 10)) ] && fail "$1 opened no menu"
+    sleep 0.01
+  done
+  local popup_x window_x
+  popup_x=$(xdotool getwindowgeometry --shell "$popup" | sed -n 's/^X=//p')
+  window_x=$(xdotool getwindowgeometry --shell "$e2e_win" | sed -n 's/^X=//p')
+  key Escape Escape
+  while xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$e2e_win"; do sleep 0.01; done
+  reply=$((popup_x - window_x))
+}
+
+# Exit chosen from a menu opened by a press on its title dragged out of the window, with a click
+# on another title, a shortcut and a click on the table queued behind it: the window's end is the
+# program's end, whatever those open on the way out. Each run is a game of its own.
+case_exit_with_input_queued() {
+  start_x
+  local run runs=${EXIT_RUNS:-10} file_x ratio_x win_x win_y bar_y alive=0
+  for ((run = 1; run <= runs; run++)); do
+    launch
+    menu_left alt+f
+    file_x=$((reply + 12))
+    menu_left alt+r
+    ratio_x=$((reply + 12))
+    # Screen coordinates: the window may be gone before the last of these reach the server.
+    read -r win_x win_y <<<"$(xdotool getwindowgeometry --shell "$e2e_win" | sed -n 's/^[XY]=//p' | paste -sd ' ')"
+    bar_y=$((win_y + e2e_top / 2))
+    step "run $run: press on File, drag out of the window and release there; then E, a click on Ratio, Ctrl+A and a click on the table"
+    xdotool mousemove $((win_x + file_x)) "$bar_y" mousedown 1 mousemove $((win_x + 600)) $((win_y + 500)) mouseup 1 \
+      key --delay 0 e mousemove $((win_x + ratio_x)) "$bar_y" click --delay 0 1 key --delay 0 ctrl+a \
+      mousemove $((win_x + 200)) $((win_y + e2e_top + 200)) click --delay 0 1
+    step "run $run: the game ends"
+    if ! reply=$(game_status 3); then
+      xdotool search --onlyvisible --name '^The Davivev Game' >/dev/null 2>&1 &&
+        fail "run $run: the window is still shown: Exit was not chosen"
+      alive=$((alive + 1))
+      echo "run $run: the window is gone and the program still runs"
+      kill "$game_pid"
+      game_status 5 >/dev/null
+    elif [ "$reply" != 0 ]; then
+      fail "run $run: the game ended with exit status $reply, not 0"
+    fi
+    game_pid=""
+  done
+  echo "$alive of $runs runs left the program running"
+  [ "$alive" = 0 ] || fail "$alive of $runs runs left the program running after its window closed"
+}
+
 # The frame offers minimise and close but no maximise, read from the Motif hints the window
 # sets for the window manager.
 case_frame_hints() {
