@@ -280,6 +280,72 @@ case_double_click() {
   done
 }
 
+# A click on a back right after another input, quick enough for the toolkit to pair the two
+# clicks as a double-click, or after a pause. A double-click counts as one pick only when its first
+# click picked that card in this round; after any deal, the next click on a back picks it. Each row:
+# what comes first (card 2 is picked by a click before it, except in the "face" rows, where its face
+# already shows), the pace, and what card 2 must show at the end.
+readonly quick_pick_rows=(
+  "click fast face" # a double-click on a back: one pick, its face stays
+  "click slow back" # two clicks: a pick, then the click on its face deals
+  "ctrl+p fast face"
+  "ctrl+p slow face"
+  "button fast face"
+  "button slow face"
+  "menu fast face"
+  "menu slow face"
+  "face fast face" # the click on the face deals; the next, on the back, picks
+  "face slow face"
+)
+case_quick_pick() {
+  start_x
+  launch
+  local row first pace want x y bx by between wrong=()
+  x=$(($(card_left 2) + card_width / 2))
+  y=$((e2e_top + card_top + card_height / 2))
+  bx=$play_again_x
+  by=$((e2e_top + play_again_y))
+  for row in "${quick_pick_rows[@]}"; do
+    read -r first pace want <<<"$row"
+    step "$first, $pace: a new round"
+    key ctrl+p
+    all_backs
+    # Apart from the row before it, which the toolkit would otherwise pair with this one.
+    sleep 0.6
+    between=(sleep 0)
+    [ "$pace" = slow ] && between=(sleep 0.6)
+    step "$first, $pace: then a click on card 2"
+    case $first in
+      click) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 ;;
+      ctrl+p) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 key --delay 0 ctrl+p ;;
+      button) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 \
+        mousemove --window "$e2e_win" "$bx" "$by" click --delay 0 1 ;;
+      menu) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 key --delay 0 alt+o p ;;
+      face)
+        xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1
+        wait_card 2 face
+        sleep 0.6
+        xdotool click --delay 0 1
+        ;;
+    esac
+    "${between[@]}"
+    xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1
+    settle
+    step "$first, $pace: card 2 shows its $want"
+    probe waitcard "$(card_image_x 2)" "$(card_image_y)" "$want" "$e2e_wait_ms"
+    case "$reply" in
+      error*) fail "cannot read card 2: $reply" ;;
+      timeout*)
+        reply=${reply#timeout }
+        echo "$first, $pace: card 2 shows ${reply%% *}, not its $want"
+        wrong+=("$first $pace")
+        ;;
+      *) echo "$first, $pace: card 2 shows its $want" ;;
+    esac
+  done
+  [ ${#wrong[@]} -eq 0 ] || fail "a click on card 2 went wrong after: $(printf '%s\n' "${wrong[@]}" | paste -sd ',' | sed 's/,/, /g')"
+}
+
 case_exit_ctrl_x() {
   start_x
   launch
