@@ -220,7 +220,7 @@ settled() {
 }
 wait_until 20 settled || fail "the game is still fought over after $(asked) requests: $(states "$window")"
 echo "     the insisting client asked $(asked) times before the game stayed maximised, at (ms): $(awk '/^asked/ { print $4 }' "$desk_tmp/insist.log" | paste -sd ' ')"
-ok "the game gave in to a client that insists, after $(($(asked) - 1)) undos"
+ok "the game gave in to a client that insists, after $(asked) requests"
 
 step "the game still runs"
 kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
