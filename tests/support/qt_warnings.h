@@ -1,5 +1,4 @@
-// Makes a Qt warning fail the QtTest function it comes in, except what the platform says to every window about what it
-// cannot do.
+// Makes a Qt warning fail the QtTest function it comes in, except what the platform says of itself to every window.
 #pragma once
 
 #include <QGuiApplication>
