@@ -51,7 +51,6 @@ Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent),
     // The background is a fixed light grey whatever the desktop's theme, so text in the toolkit's
     // own colours needs a light palette to stay readable; the menus' popups take it too.
     setPalette(QPalette(QColor(0xF0, 0xF0, 0xF0)));
-    setAttribute(Qt::WA_WindowPropagation);
 
     buildClientArea();
     buildCards();
@@ -210,6 +209,8 @@ void Form1::buildArrow() {
 void Form1::buildMenus() {
     auto addMenuTitle = [this](const QString& title) {
         auto* menu = new FirstCharacterMenu(title, this);
+        // A popup is a window of its own, which takes its parent's palette only when asked to.
+        menu->setAttribute(Qt::WA_WindowPropagation);
         menuBar()->addMenu(menu);
         return menu;
     };
