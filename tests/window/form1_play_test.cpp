@@ -73,7 +73,7 @@ void pressKey(Form1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::No
 }
 
 enum class Replay { FaceClick, Button, ButtonBySpace, MenuClick, MenuByKeys, CtrlP };
-enum class Exit { Button, ButtonByReturn, MenuClick, CtrlX, CloseBox };
+enum class Exit { Button, ButtonByReturn, MenuClick, MenuByKeys, CtrlX, CloseBox };
 
 }  // namespace
 
@@ -567,6 +567,7 @@ void Form1PlayTest::exitPaths_data() {
     QTest::newRow("Exit button") << Exit::Button;
     QTest::newRow("Return on the focused Exit button") << Exit::ButtonByReturn;
     QTest::newRow("Exit menu entry") << Exit::MenuClick;
+    QTest::newRow("File menu opened with Alt+F, Exit chosen by E") << Exit::MenuByKeys;
     QTest::newRow("Ctrl+X") << Exit::CtrlX;
     QTest::newRow("close box") << Exit::CloseBox;
 }
@@ -586,6 +587,13 @@ void Form1PlayTest::exitPaths() {
         case Exit::MenuClick:
             chooseFromMenu(*form_, "mnuFile", "mnuExit");
             break;
+        case Exit::MenuByKeys: {
+            pressKey(*form_, Qt::Key_F, Qt::AltModifier);
+            auto* menu = control<QMenu>(*form_, "mnuFile");
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_E);
+            break;
+        }
         case Exit::CtrlX:
             pressKey(*form_, Qt::Key_X, Qt::ControlModifier);
             break;
