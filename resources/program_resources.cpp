@@ -62,9 +62,8 @@ const char* bitmapFault(const QByteArray& bytes) {
 // The pixels of a bitmap that bitmapFault has passed: uncompressed 24-bit rows, padded to four
 // bytes, stored bottom-up unless the height is negative. Decoded straight into the screen's own
 // 32-bit format, which is several times quicker than a general image reader and needs no
-// conversion when the pixmap is made: against QImage's BMP reader it spares 4.3 M instructions of
-// the 96.3 M to the first frame, and a deal runs 0.83 M instead of 2.96 M (callgrind). A test
-// holds its pixels to QImage's reading of the committed files.
+// conversion when the pixmap is made (what it spares: docs/benchmarks.md). A test holds its
+// pixels to QImage's reading of the committed files.
 QImage decodeBitmap(const QByteArray& bytes) {
     const uint32_t offset = readLittleEndian(bytes, 10, 4);
     const auto width = int32_t(readLittleEndian(bytes, 18, 4));
