@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -259,8 +260,16 @@ void Form1PlayTest::replay() {
     const QString wins = winsText(*form_);
     const QString losses = lossesText(*form_);
     const std::size_t draws = random_->draws();
+    std::array<qint64, 4> pictures{};
+    for (int c = 1; c <= 4; ++c) {
+        pictures[c - 1] = face(*form_, c)->pixmap().cacheKey();
+    }
     replayBy(how, card);
     QVERIFY2(random_->draws() > draws, "no new deal");
+    // A deal loads every face afresh, with no cache.
+    for (int c = 1; c <= 4; ++c) {
+        QVERIFY(face(*form_, c)->pixmap().cacheKey() != pictures[c - 1]);
+    }
     QVERIFY(allBacksShown(*form_));
     QCOMPARE(form_->roundState().roundOver, 0);
     QCOMPARE(leafFaces(*form_), 1);
