@@ -14,8 +14,9 @@ namespace qtWarnings {
 
 // What the platform says to any window it is asked to raise, to grab the keyboard or the pointer
 // for, or to pass size limits on for: the offscreen platform the widget tests run on can do none
-// of these and warns each time, as every menu that opens asks for all of them. Learned from a bare
-// window of the test's own, so a platform that can do them, or words that change, leave nothing.
+// of these and warns each time, and a main window shown or a menu opened asks for some of them.
+// Learned from a bare window of the test's own, so a platform that can do them, or words that
+// change, leave nothing to let through.
 inline QStringList& platformLimits() {
     static QStringList texts;
     return texts;
