@@ -17,10 +17,10 @@
 #include "tolpMod.h"
 
 class AutoSizeLabel;
-class CounterFrame;
 class LineControl;
 class PictureBox;
 class QAction;
+class QGroupBox;
 class QMenu;
 class QPushButton;
 
@@ -117,6 +117,8 @@ private:
     std::optional<std::pair<QString, tolp::Colour>> heldStatus_;
 
     QWidget* client_ = nullptr;
+    class FrameOnScreen;
+    std::unique_ptr<FrameOnScreen> frameCheck_;
 
     // Card backs 1..4 lie over faces 5..8 at the same places.
     PictureBox* Picture1 = nullptr;
@@ -135,8 +137,8 @@ private:
     AutoSizeLabel* Label2 = nullptr;  // wins counter, in Frame1
     AutoSizeLabel* Label3 = nullptr;  // losses counter, in Frame2
 
-    CounterFrame* Frame1 = nullptr;
-    CounterFrame* Frame2 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 

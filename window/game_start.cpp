@@ -12,6 +12,7 @@
 #include "form1.h"
 #include "frame_guard.h"
 #include "platform_choice.h"
+#include "program_lifetime.h"
 #include "random_source.h"
 
 namespace {
@@ -135,6 +136,7 @@ int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     if (choice.madeHere) {
         qputenv("QT_QPA_PLATFORM", choice.platforms);
     }
+    startNoMessageBus();
     std::optional<QApplication> app;
     {
         HeldOpeningMessages held(choice);
@@ -149,6 +151,7 @@ int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     tolp::SystemRandomSource random;
     Form1 form(random);
     keepFromMaximising(form);
+    endProgramWithWindow(form);
     form.show();
     return run ? run(form) : QApplication::exec();
 }

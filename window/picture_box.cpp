@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QWindow>
 
 #include "program_resources.h"
@@ -54,9 +55,8 @@ bool PictureBox::drawSunkenPanel(QPainter& painter) {
     // At a whole scale, the very pixels QFrame's sunken WinPanel draws, filled as rows and columns
     // one screen pixel wide, which the raster engine does far more cheaply than its pen strokes:
     // dark outside and shadow inside along the top and left, light outside and midlight inside
-    // along the bottom and right. Against QFrame's own drawing it spares 0.45 M instructions of the
-    // 96.3 M to the first frame, and 0.11 M of a pick's 0.42 M and of a deal's 0.83 M (callgrind);
-    // a test holds its pixels to QFrame's at every scale.
+    // along the bottom and right (what it spares: docs/benchmarks.md). A test holds its pixels to
+    // QFrame's at every scale.
     painter.save();
     painter.scale(1.0 / scale, 1.0 / scale);
     const int w = width() * scale, h = height() * scale;
@@ -98,31 +98,17 @@ void PictureBox::press() {
     }
 }
 
+// The cards are set before their window exists, and the window may open on a screen of another
+// scale or move to one later. Each change is followed as it happens, with the same bitmap number
+// drawn again for the new scale and the size on screen kept, so that every card, on view or not,
+// holds the bitmap for the scale it is painted at, and painting changes nothing: the window's
+// showing is handled in showEvent, a new ratio here.
 bool PictureBox::event(QEvent* event) {
-    // The cards are set before their window exists, and the window may open on a screen of
-    // another scale or move to one later. Each change is followed as it happens, with the same
-    // bitmap number drawn again for the new scale and the size on screen kept, so that every card,
-    // on view or not, holds the bitmap for the scale it is painted at, and painting changes nothing.
-    switch (event->type()) {
-    case QEvent::Show:
-        // The window's scale is settled once it has a native window, which it has by now.
-#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
-        // Qt tells widgets of a new device pixel ratio from 6.6 on; before that, the window's
-        // change of screen is the public sign of one.
-        if (QWindow* shown = window()->windowHandle()) {
-            connect(shown, &QWindow::screenChanged, this, &PictureBox::scaleChanged, Qt::UniqueConnection);
-        }
-#endif
-        reloadForScale();
-        break;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-    case QEvent::DevicePixelRatioChange:
+    if (event->type() == QEvent::DevicePixelRatioChange) {
         scaleChanged();
-        break;
-#endif
-    default:
-        break;
     }
+#endif
     return QLabel::event(event);
 }
 
@@ -152,11 +138,19 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         pressed_ = true;
     }
+    // A press anywhere else starts a pair of clicks of its own. Where the toolkit delivers a
+    // double-click's second press as a press too, before the double-click, that press is on the
+    // uncovered control, and the double-click that follows still finds it.
+    if (uncoveredByClick_ != this) {
+        takenByClick_.clear();
+        uncoveredByClick_.clear();
+    }
     QLabel::mousePressEvent(event);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = event->button() == Qt::LeftButton && pressed_ && rect().contains(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const bool click = event->button() == Qt::LeftButton && pressed_ && rect().contains(at);
     if (event->button() == Qt::LeftButton) {
         pressed_ = false;
     }
@@ -164,13 +158,42 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     if (click) {
         // Last, since the handler may hide this control or deal a new round.
         emit clicked();
+        if (isHidden() && parentWidget() != nullptr) {
+            // A picked back: the face beneath is what a quick second click would reach.
+            takenByClick_ = this;
+            uncoveredByClick_ = qobject_cast<PictureBox*>(parentWidget()->childAt(mapToParent(at)));
+        }
     }
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    // QWidget's own version would treat this as a second press; the double-click has no handler.
-    if (event->button() == Qt::LeftButton) {
+    // The second press of a double-click whose first click uncovered this control (a back picked,
+    // so this is its face) is no click of its own: it would deal at once and cover the card again
+    // before the player has seen it. Any other, after a deal or elsewhere, is a press like the first.
+    if (event->button() == Qt::LeftButton && uncoveredByClick_ == this) {
         pressed_ = false;
+        takenByClick_.clear();
+        uncoveredByClick_.clear();
+        event->accept();
+        return;
     }
-    event->accept();
+    mousePressEvent(event);
+}
+
+void PictureBox::showEvent(QShowEvent* event) {
+    // The taken control back on view means a new round: what its click uncovered lies beneath again.
+    if (takenByClick_ == this) {
+        takenByClick_.clear();
+        uncoveredByClick_.clear();
+    }
+    // The window's scale is settled once it has a native window, which it has by now.
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
+    // Qt tells widgets of a new device pixel ratio from 6.6 on; before that, the window's change
+    // of screen is the public sign of one.
+    if (QWindow* shown = window()->windowHandle()) {
+        connect(shown, &QWindow::screenChanged, this, &PictureBox::scaleChanged, Qt::UniqueConnection);
+    }
+#endif
+    reloadForScale();
+    QLabel::showEvent(event);
 }

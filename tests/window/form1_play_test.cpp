@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -73,7 +74,7 @@ void pressKey(Form1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::No
 }
 
 enum class Replay { FaceClick, Button, ButtonBySpace, MenuClick, MenuByKeys, CtrlP };
-enum class Exit { Button, ButtonByReturn, MenuClick, CtrlX, CloseBox };
+enum class Exit { Button, ButtonByReturn, MenuClick, MenuByKeys, CtrlX, CloseBox };
 
 }  // namespace
 
@@ -103,7 +104,7 @@ private slots:
     void ratioByKeys();
     void doubleClickOnBackPicksOnce_data();
     void doubleClickOnBackPicksOnce();
-    void doubleClickOnFaceDealsOnce();
+    void doubleClickOnFaceDealsThenPicks();
     void keys_data();
     void keys();
     void inertControls_data();
@@ -259,8 +260,16 @@ void Form1PlayTest::replay() {
     const QString wins = winsText(*form_);
     const QString losses = lossesText(*form_);
     const std::size_t draws = random_->draws();
+    std::array<qint64, 4> pictures{};
+    for (int c = 1; c <= 4; ++c) {
+        pictures[c - 1] = face(*form_, c)->pixmap().cacheKey();
+    }
     replayBy(how, card);
     QVERIFY2(random_->draws() > draws, "no new deal");
+    // A deal loads every face afresh, with no cache.
+    for (int c = 1; c <= 4; ++c) {
+        QVERIFY(face(*form_, c)->pixmap().cacheKey() != pictures[c - 1]);
+    }
     QVERIFY(allBacksShown(*form_));
     QCOMPARE(form_->roundState().roundOver, 0);
     QCOMPARE(leafFaces(*form_), 1);
@@ -434,18 +443,18 @@ void Form1PlayTest::doubleClickOnBackPicksOnce() {
     QCOMPARE(winsText(*form_).toInt() + lossesText(*form_).toInt(), 1);
 }
 
-void Form1PlayTest::doubleClickOnFaceDealsOnce() {
+// Its first click deals; the second lands on a back of the new round, and picks it.
+void Form1PlayTest::doubleClickOnFaceDealsThenPicks() {
     pickCard(2);
-    const QString wins = winsText(*form_);
-    const QString losses = lossesText(*form_);
+    const int scored = winsText(*form_).toInt() + lossesText(*form_).toInt();
     const std::size_t draws = random_->draws();
     QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, {}, middleOf(*form_, back(*form_, 2)));
-    // One deal (card 2 shown again), and the double-click's release does not pick it.
+    // One deal, and card 2 picked in it.
     QCOMPARE(random_->draws(), draws + 2);
-    QVERIFY(allBacksShown(*form_));
-    QCOMPARE(form_->roundState().roundOver, 0);
-    QCOMPARE(winsText(*form_), wins);
-    QCOMPARE(lossesText(*form_), losses);
+    QVERIFY(!back(*form_, 2)->isVisible());
+    QCOMPARE(form_->roundState().roundOver, 1);
+    QCOMPARE(form_->roundState().pick, 2);
+    QCOMPARE(winsText(*form_).toInt() + lossesText(*form_).toInt(), scored + 1);
 }
 
 void Form1PlayTest::keys_data() {
@@ -567,6 +576,7 @@ void Form1PlayTest::exitPaths_data() {
     QTest::newRow("Exit button") << Exit::Button;
     QTest::newRow("Return on the focused Exit button") << Exit::ButtonByReturn;
     QTest::newRow("Exit menu entry") << Exit::MenuClick;
+    QTest::newRow("File menu opened with Alt+F, Exit chosen by E") << Exit::MenuByKeys;
     QTest::newRow("Ctrl+X") << Exit::CtrlX;
     QTest::newRow("close box") << Exit::CloseBox;
 }
@@ -586,6 +596,13 @@ void Form1PlayTest::exitPaths() {
         case Exit::MenuClick:
             chooseFromMenu(*form_, "mnuFile", "mnuExit");
             break;
+        case Exit::MenuByKeys: {
+            pressKey(*form_, Qt::Key_F, Qt::AltModifier);
+            auto* menu = control<QMenu>(*form_, "mnuFile");
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_E);
+            break;
+        }
         case Exit::CtrlX:
             pressKey(*form_, Qt::Key_X, Qt::ControlModifier);
             break;
