@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -38,6 +39,12 @@ int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
         printLine(fellBack);
     }
     qputenv("QT_QPA_PLATFORM", opening.platform);
+    // An X server that did not answer stays out of reach of everything else in the process too:
+    // without a session bus address, the D-Bus library would ask it for one and wait on it.
+    if (std::any_of(opening.failed.cbegin(), opening.failed.cend(),
+                    [](const FailedAttempt& failed) { return pluginOf(failed.platform).toLower() == "xcb"; })) {
+        qunsetenv("DISPLAY");
+    }
     // A scale Qt cannot use would give a window of no size, or one larger than any screen.
     const QString badScale = unusableScaleLine(qgetenv("QT_SCALE_FACTOR"));
     if (!badScale.isEmpty()) {
