@@ -2,17 +2,22 @@
 #include "platform_choice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QStringList>
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -102,8 +107,11 @@ QStringList platformPluginFolders(const QList<QByteArray>& arguments, const Envi
         }
     }
     QStringList libraryPaths = QString::fromLocal8Bit(environment("QT_PLUGIN_PATH")).split(QDir::listSeparator());
-    libraryPaths << QLibraryInfo::path(QLibraryInfo::PluginsPath)
-                 << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program);
+    libraryPaths
+        << QLibraryInfo::path(QLibraryInfo::PluginsPath)
+        << QFile::decodeName(QByteArray(program, std::max<ssize_t>(length, 0))).section(QLatin1Char('/'), 0, -2);
     for (const QString& path : libraryPaths) {
         if (!path.isEmpty()) {
             folders << path + QStringLiteral("/platforms");
@@ -112,30 +120,54 @@ QStringList platformPluginFolders(const QList<QByteArray>& arguments, const Envi
     return folders;
 }
 
-// Whether Qt has a platform plugin whose keys hold `name`, read from the plugins' metadata without
-// loading any of them, as Qt's own plugin search reads it.
+// Whether the plugin file at `path` is a platform plugin whose keys hold `key`, read from its
+// metadata without loading it, as Qt's own plugin search reads it.
+bool pluginHoldsKey(const QString& path, const QString& key) {
+    const QJsonObject metaData = QPluginLoader(path).metaData();
+    if (!metaData.value(QLatin1String("IID"))
+             .toString()
+             .startsWith(QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface"))) {
+        return false;
+    }
+    const QJsonArray keys = metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const QJsonValue& k) { return k.toString().compare(key, Qt::CaseInsensitive) == 0; });
+}
+
+// Whether Qt has a platform plugin for `name`. Qt's plugins are named after their keys: a file
+// named libqNAME.so (libqxcb.so) is taken at its name; otherwise the files whose names hold the
+// key (libqwayland-generic.so) are read first, and the others (a dozen, each read in full) only
+// where none of those has it.
 bool platformPluginInstalled(const QByteArray& name, const QList<QByteArray>& arguments,
                              const EnvironmentLookup& environment) {
     const QString key = QString::fromLatin1(name);
+    const QString namedAfterKey = QStringLiteral("libq") + key + QStringLiteral(".so");
+    QList<QString> others;
     for (const QString& folder : platformPluginFolders(arguments, environment)) {
-        const QDir dir(folder);
-        for (const QString& file : dir.entryList(QDir::Files)) {
-            const QJsonObject metaData = QPluginLoader(dir.filePath(file)).metaData();
-            if (!metaData.value(QLatin1String("IID"))
-                     .toString()
-                     .startsWith(QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface"))) {
+        DIR* dir = opendir(QFile::encodeName(folder).constData());
+        if (!dir) {
+            continue;
+        }
+        while (const dirent* entry = readdir(dir)) {
+            const QString file = QFile::decodeName(entry->d_name);
+            if (file.startsWith(QLatin1Char('.'))) {
                 continue;
             }
-            const QJsonArray keys =
-                metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
-            for (const QJsonValue& k : keys) {
-                if (k.toString().compare(key, Qt::CaseInsensitive) == 0) {
-                    return true;
-                }
+            const QString path = folder + QLatin1Char('/') + file;
+            if (file == namedAfterKey) {
+                closedir(dir);
+                return true;
+            }
+            if (!file.contains(key, Qt::CaseInsensitive)) {
+                others << path;
+            } else if (pluginHoldsKey(path, key)) {
+                closedir(dir);
+                return true;
             }
         }
+        closedir(dir);
     }
-    return false;
+    return std::any_of(others.cbegin(), others.cend(), [&](const QString& path) { return pluginHoldsKey(path, key); });
 }
 
 // The Wayland library prints its own complaints ("XDG_RUNTIME_DIR is invalid or not set") on
@@ -147,6 +179,85 @@ void waylandLog(const char* format, va_list arguments) {
         std::vfprintf(stderr, format, arguments);
     }
 }
+
+// Where `symbol` is found in the library opened as `handle`, cast to its own type.
+template <class Symbol>
+bool find(void* handle, Symbol& symbol, const char* name) {
+    symbol = reinterpret_cast<Symbol>(dlsym(handle, name));
+    return symbol != nullptr;
+}
+
+// The client libraries are opened, not linked: linked in, each would be searched by every symbol
+// lookup of the start-up. Qt's own libraries load libxcb in any case, so opening it loads nothing;
+// libwayland-client is loaded only where a compositor is to be tried.
+struct XcbLibrary {
+    decltype(&xcb_connect) connect;
+    decltype(&xcb_connection_has_error) connection_has_error;
+    decltype(&xcb_disconnect) disconnect;
+
+    // The library, or null where it is not installed.
+    static const XcbLibrary* load() {
+        static const std::optional<XcbLibrary> library = []() -> std::optional<XcbLibrary> {
+            XcbLibrary l = {};
+            const auto complete = [&](void* handle) {
+                return find(handle, l.connect, "xcb_connect") &&
+                       find(handle, l.connection_has_error, "xcb_connection_has_error") &&
+                       find(handle, l.disconnect, "xcb_disconnect");
+            };
+            // Found among the libraries already loaded, it needs no opening.
+            void* opened = nullptr;
+            if (complete(RTLD_DEFAULT) ||
+                ((opened = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL)) && complete(opened))) {
+                return l;
+            }
+            return std::nullopt;
+        }();
+        return library ? &*library : nullptr;
+    }
+};
+
+struct WaylandLibrary {
+    decltype(&wl_display_connect) display_connect;
+    decltype(&wl_display_disconnect) display_disconnect;
+    decltype(&wl_display_get_fd) display_get_fd;
+    decltype(&wl_display_prepare_read) display_prepare_read;
+    decltype(&wl_display_cancel_read) display_cancel_read;
+    decltype(&wl_display_read_events) display_read_events;
+    decltype(&wl_display_dispatch_pending) display_dispatch_pending;
+    decltype(&wl_display_flush) display_flush;
+    decltype(&wl_proxy_marshal_flags) proxy_marshal_flags;
+    decltype(&wl_proxy_get_version) proxy_get_version;
+    decltype(&wl_proxy_add_listener) proxy_add_listener;
+    decltype(&wl_proxy_destroy) proxy_destroy;
+    decltype(&wl_log_set_handler_client) log_set_handler_client;
+    const wl_interface* callback_interface;
+
+    // The library, or null where it is not installed (or lacks a call, before release 1.20).
+    static const WaylandLibrary* load() {
+        static const std::optional<WaylandLibrary> library = []() -> std::optional<WaylandLibrary> {
+            void* handle = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+            WaylandLibrary l = {};
+            if (handle && find(handle, l.display_connect, "wl_display_connect") &&
+                find(handle, l.display_disconnect, "wl_display_disconnect") &&
+                find(handle, l.display_get_fd, "wl_display_get_fd") &&
+                find(handle, l.display_prepare_read, "wl_display_prepare_read") &&
+                find(handle, l.display_cancel_read, "wl_display_cancel_read") &&
+                find(handle, l.display_read_events, "wl_display_read_events") &&
+                find(handle, l.display_dispatch_pending, "wl_display_dispatch_pending") &&
+                find(handle, l.display_flush, "wl_display_flush") &&
+                find(handle, l.proxy_marshal_flags, "wl_proxy_marshal_flags") &&
+                find(handle, l.proxy_get_version, "wl_proxy_get_version") &&
+                find(handle, l.proxy_add_listener, "wl_proxy_add_listener") &&
+                find(handle, l.proxy_destroy, "wl_proxy_destroy") &&
+                find(handle, l.log_set_handler_client, "wl_log_set_handler_client") &&
+                find(handle, l.callback_interface, "wl_callback_interface")) {
+                return l;
+            }
+            return std::nullopt;
+        }();
+        return library ? &*library : nullptr;
+    }
+};
 
 }  // namespace
 
@@ -284,10 +395,15 @@ Answer connectX11(const QByteArray& display, std::chrono::milliseconds deadline)
         std::optional<Answer> answer;
     };
     const auto outcome = std::make_shared<Outcome>();
-    std::thread([outcome, display] {
-        xcb_connection_t* connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
-        const Answer answer = xcb_connection_has_error(connection) ? Answer::refused : Answer::answered;
-        xcb_disconnect(connection);
+    const XcbLibrary* xcb = XcbLibrary::load();
+    if (!xcb) {
+        // Qt's X11 plugin is built on this library; without it there is no plugin to use.
+        return Answer::noPlugin;
+    }
+    std::thread([outcome, display, xcb] {
+        xcb_connection_t* connection = xcb->connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+        const Answer answer = xcb->connection_has_error(connection) ? Answer::refused : Answer::answered;
+        xcb->disconnect(connection);
         const std::lock_guard lock(outcome->mutex);
         outcome->answer = answer;
         outcome->done.notify_one();
@@ -298,9 +414,14 @@ Answer connectX11(const QByteArray& display, std::chrono::milliseconds deadline)
 }
 
 Answer connectWayland(const QByteArray& display, std::chrono::milliseconds deadline) {
-    wl_log_set_handler_client(waylandLog);
+    const WaylandLibrary* wayland = WaylandLibrary::load();
+    if (!wayland) {
+        // Qt's Wayland plugin is built on this library; without it there is no plugin to use.
+        return Answer::noPlugin;
+    }
+    wayland->log_set_handler_client(waylandLog);
     waylandQuiet = true;
-    wl_display* connection = wl_display_connect(display.isEmpty() ? nullptr : display.constData());
+    wl_display* connection = wayland->display_connect(display.isEmpty() ? nullptr : display.constData());
     if (!connection) {
         waylandQuiet = false;
         return Answer::refused;
@@ -309,37 +430,40 @@ Answer connectWayland(const QByteArray& display, std::chrono::milliseconds deadl
     bool synced = false;
     static const wl_callback_listener listener = {
         .done = [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }};
-    wl_callback* callback = wl_display_sync(connection);
-    wl_callback_add_listener(callback, &listener, &synced);
+    auto* const displayProxy = reinterpret_cast<wl_proxy*>(connection);
+    wl_proxy* callback = wayland->proxy_marshal_flags(displayProxy, WL_DISPLAY_SYNC, wayland->callback_interface,
+                                                      wayland->proxy_get_version(displayProxy), 0, nullptr);
+    wayland->proxy_add_listener(callback, reinterpret_cast<void (**)()>(const_cast<wl_callback_listener*>(&listener)),
+                                &synced);
     Answer answer = Answer::silent;
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!synced) {
-        if (wl_display_prepare_read(connection) != 0) {
-            if (wl_display_dispatch_pending(connection) < 0) {
+        if (wayland->display_prepare_read(connection) != 0) {
+            if (wayland->display_dispatch_pending(connection) < 0) {
                 answer = Answer::refused;
                 break;
             }
             continue;
         }
-        if (wl_display_flush(connection) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(connection);
+        if (wayland->display_flush(connection) < 0 && errno != EAGAIN) {
+            wayland->display_cancel_read(connection);
             answer = Answer::refused;
             break;
         }
-        pollfd socket = {.fd = wl_display_get_fd(connection), .events = POLLIN, .revents = 0};
+        pollfd socket = {.fd = wayland->display_get_fd(connection), .events = POLLIN, .revents = 0};
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || poll(&socket, 1, int(left.count())) <= 0) {
             // Out of time; a poll cut short by a signal counts the same.
-            wl_display_cancel_read(connection);
+            wayland->display_cancel_read(connection);
             break;
         }
-        if (wl_display_read_events(connection) < 0 || wl_display_dispatch_pending(connection) < 0) {
+        if (wayland->display_read_events(connection) < 0 || wayland->display_dispatch_pending(connection) < 0) {
             answer = Answer::refused;
             break;
         }
     }
-    wl_callback_destroy(callback);
-    wl_display_disconnect(connection);
+    wayland->proxy_destroy(callback);
+    wayland->display_disconnect(connection);
     waylandQuiet = false;
     return synced ? Answer::answered : answer;
 }
