@@ -55,8 +55,9 @@ dead_display=$(free_display)
 # hung display server does.
 start_mute_server() {
   step "start a server that never answers, for $1"
-  need python3 python3
-  python3 -c '
+  # Debian's own Python: another python3 may come first on PATH.
+  [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: it comes with the Debian package python3"
+  /usr/bin/python3 -c '
 import socket, sys
 address = sys.argv[1].replace("@", "\0", 1)
 server = socket.socket(socket.AF_UNIX)
