@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform_choice.h"
+#include "qt_warnings.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ class PlatformChoiceTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { tolp::testing::failOnQtWarnings(); }
     void choice_data();
     void choice();
     void attempts_data();
