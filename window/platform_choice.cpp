@@ -80,7 +80,8 @@ QString describeAttempt(const PlatformChoice& choice, const QByteArray& platform
 QString describeFailure(const PlatformChoice& choice, const FailedAttempt& failed) {
     QString text = describeAttempt(choice, failed.platform);
     if (failed.answer == Answer::silent) {
-        text += QStringLiteral(" (no answer within %1 s)").arg(double(answerDeadline.count()) / 1000);
+        const auto deadline = isX11(failed.platform) ? x11Deadline : waylandDeadline;
+        text += QStringLiteral(" (no answer within %1 s)").arg(double(deadline.count()) / 1000);
     } else if (failed.answer == Answer::noPlugin) {
         text += QStringLiteral(" (no Qt plugin for it is installed)");
     }
@@ -374,9 +375,9 @@ Answer tryPlatform(const PlatformChoice& choice, const QByteArray& platform, con
                    const EnvironmentLookup& environment) {
     Answer answer = Answer::notTried;
     if (isX11(platform)) {
-        answer = choice.xDisplay.isEmpty() ? Answer::refused : connectX11(choice.xDisplay, answerDeadline);
+        answer = choice.xDisplay.isEmpty() ? Answer::refused : connectX11(choice.xDisplay, x11Deadline);
     } else if (isWayland(platform)) {
-        answer = choice.waylandSocket.isEmpty() ? connectWayland(choice.waylandDisplay, answerDeadline)
+        answer = choice.waylandSocket.isEmpty() ? connectWayland(choice.waylandDisplay, waylandDeadline)
                                                 : checkHandedSocket(choice.waylandSocket);
     }
     if (answer == Answer::answered && !platformPluginInstalled(pluginOf(platform), arguments, environment)) {

@@ -41,13 +41,16 @@ QByteArray pluginOf(const QByteArray& platform);
 enum class Answer {
     answered,
     refused,   // no server there, or it closed the connection or refused it
-    silent,    // it took the connection and sent nothing back within answerDeadline
+    silent,    // it took the connection and sent nothing back within its deadline, below
     noPlugin,  // it answered, but Qt has no plugin installed for the platform
     notTried,  // not a platform the game connects to
 };
 
-// How long a display may take to answer a connection.
-inline constexpr std::chrono::milliseconds answerDeadline{2000};
+// How long a display may take to answer a connection. An X server may be started by the first
+// client that connects (XWayland on demand, under GNOME or weston), so it is given longer; a
+// compositor is the session itself and answers at once. Both together stay within 5 s.
+inline constexpr std::chrono::milliseconds x11Deadline{3000};
+inline constexpr std::chrono::milliseconds waylandDeadline{1000};
 
 struct FailedAttempt {
     QByteArray platform;

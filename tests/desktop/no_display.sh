@@ -33,7 +33,7 @@ elapsed_since() {
   printf '%d.%02d s' $((ms / 1000)) $((ms % 1000 / 10))
 }
 # The time the game may take to give up: 20 s where it gives up at once, 5 s where a display
-# takes the connection and never answers (each is given up after 2 s).
+# takes the connection and never answers (an X server is given up after 3 s, a compositor after 1 s).
 within=20
 
 # A display number no X server holds: neither its lock file nor its socket exists. Servers that
@@ -100,13 +100,13 @@ expect_one_line "control characters in DISPLAY" \
 
 within=5
 expect_one_line "an X server that never answers" \
-  "tolp: no display could be opened; tried X11 display \"$mute_display\" (no answer within 2 s)" \
+  "tolp: no display could be opened; tried X11 display \"$mute_display\" (no answer within 3 s)" \
   DISPLAY="$mute_display"
 expect_one_line "a compositor that never answers" \
-  "tolp: no display could be opened; tried Wayland display \"wayland-tolp-mute\" (no answer within 2 s)" \
+  "tolp: no display could be opened; tried Wayland display \"wayland-tolp-mute\" (no answer within 1 s)" \
   WAYLAND_DISPLAY=wayland-tolp-mute
 expect_one_line "an X server and a compositor that never answer" \
-  "tolp: no display could be opened; tried X11 display \"$mute_display\" (no answer within 2 s), then Wayland display \"wayland-tolp-mute\" (no answer within 2 s)" \
+  "tolp: no display could be opened; tried X11 display \"$mute_display\" (no answer within 3 s), then Wayland display \"wayland-tolp-mute\" (no answer within 1 s)" \
   DISPLAY="$mute_display" WAYLAND_DISPLAY=wayland-tolp-mute
 within=20
 
@@ -134,7 +134,7 @@ expect_native_window() {
 want_line="tolp: could not open X11 display \"$dead_display\"; opened Wayland display \"$WAYLAND_DISPLAY\" instead"
 expect_native_window "DISPLAY naming no server, WAYLAND_DISPLAY a live compositor" \
   DISPLAY="$dead_display" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_SESSION_TYPE=wayland
-want_line="tolp: could not open X11 display \"$mute_display\" (no answer within 2 s); opened Wayland display \"$WAYLAND_DISPLAY\" instead"
+want_line="tolp: could not open X11 display \"$mute_display\" (no answer within 3 s); opened Wayland display \"$WAYLAND_DISPLAY\" instead"
 expect_native_window "DISPLAY naming a server that never answers, WAYLAND_DISPLAY a live compositor" \
   DISPLAY="$mute_display" WAYLAND_DISPLAY="$WAYLAND_DISPLAY"
 # A compositor on the Wayland library's default socket, wayland-0, which Qt finds in a Wayland

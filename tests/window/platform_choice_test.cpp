@@ -267,13 +267,13 @@ void PlatformChoiceTest::attempts_data() {
     QTest::newRow("X11 silent, Wayland answers")
         << both << Answers{{"xcb", Answer::silent}, {"wayland", Answer::answered}} << QByteArray("wayland")
         << QStringLiteral(
-               "tolp: could not open X11 display \":5\" (no answer within 2 s); opened Wayland display "
+               "tolp: could not open X11 display \":5\" (no answer within 3 s); opened Wayland display "
                "\"wayland-1\" instead");
     QTest::newRow("both silent") << both << Answers{{"xcb", Answer::silent}, {"wayland", Answer::silent}}
                                  << QByteArray()
                                  << none +
-                                        "tried X11 display \":5\" (no answer within 2 s), then Wayland display "
-                                        "\"wayland-1\" (no answer within 2 s)";
+                                        "tried X11 display \":5\" (no answer within 3 s), then Wayland display "
+                                        "\"wayland-1\" (no answer within 1 s)";
     QTest::newRow("no X11 plugin, Wayland answers")
         << both << Answers{{"xcb", Answer::noPlugin}, {"wayland", Answer::answered}} << QByteArray("wayland")
         << QStringLiteral(
@@ -286,7 +286,7 @@ void PlatformChoiceTest::attempts_data() {
         << Environment{{"DISPLAY", ":5"}, {"QT_QPA_PLATFORM", "xcb;offscreen"}} << Answers{{"xcb", Answer::silent}}
         << QByteArray("offscreen")
         << QStringLiteral(
-               "tolp: could not open X11 display \":5\" (no answer within 2 s); opened the Qt platform "
+               "tolp: could not open X11 display \":5\" (no answer within 3 s); opened the Qt platform "
                "\"offscreen\" instead");
 }
 
