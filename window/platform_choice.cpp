@@ -96,31 +96,6 @@ QString describeFailures(const PlatformChoice& choice, const QList<FailedAttempt
     return texts.join(QStringLiteral(", then "));
 }
 
-// The folders Qt looks for platform plugins in, in its order: -platformpluginpath and
-// QT_QPA_PLATFORM_PLUGIN_PATH, then "platforms" in each library path (QT_PLUGIN_PATH's folders,
-// Qt's own plugin folder, the program's folder).
-QStringList platformPluginFolders(const QList<QByteArray>& arguments, const EnvironmentLookup& environment) {
-    QStringList folders;
-    for (const QByteArray& folder :
-         {qtOption(arguments, "platformpluginpath"), environment("QT_QPA_PLATFORM_PLUGIN_PATH")}) {
-        if (!folder.isEmpty()) {
-            folders << QString::fromLocal8Bit(folder);
-        }
-    }
-    QStringList libraryPaths = QString::fromLocal8Bit(environment("QT_PLUGIN_PATH")).split(QDir::listSeparator());
-    char program[4096];
-    const ssize_t length = readlink("/proc/self/exe", program, sizeof program);
-    libraryPaths
-        << QLibraryInfo::path(QLibraryInfo::PluginsPath)
-        << QFile::decodeName(QByteArray(program, std::max<ssize_t>(length, 0))).section(QLatin1Char('/'), 0, -2);
-    for (const QString& path : libraryPaths) {
-        if (!path.isEmpty()) {
-            folders << path + QStringLiteral("/platforms");
-        }
-    }
-    return folders;
-}
-
 // Whether the plugin file at `path` is a platform plugin whose keys hold `key`, read from its
 // metadata without loading it, as Qt's own plugin search reads it.
 bool pluginHoldsKey(const QString& path, const QString& key) {
@@ -133,42 +108,6 @@ bool pluginHoldsKey(const QString& path, const QString& key) {
     const QJsonArray keys = metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
     return std::any_of(keys.begin(), keys.end(),
                        [&](const QJsonValue& k) { return k.toString().compare(key, Qt::CaseInsensitive) == 0; });
-}
-
-// Whether Qt has a platform plugin for `name`. Qt's plugins are named after their keys: a file
-// named libqNAME.so (libqxcb.so) is taken at its name; otherwise the files whose names hold the
-// key (libqwayland-generic.so) are read first, and the others (a dozen, each read in full) only
-// where none of those has it.
-bool platformPluginInstalled(const QByteArray& name, const QList<QByteArray>& arguments,
-                             const EnvironmentLookup& environment) {
-    const QString key = QString::fromLatin1(name);
-    const QString namedAfterKey = QStringLiteral("libq") + key + QStringLiteral(".so");
-    QList<QString> others;
-    for (const QString& folder : platformPluginFolders(arguments, environment)) {
-        DIR* dir = opendir(QFile::encodeName(folder).constData());
-        if (!dir) {
-            continue;
-        }
-        while (const dirent* entry = readdir(dir)) {
-            const QString file = QFile::decodeName(entry->d_name);
-            if (file.startsWith(QLatin1Char('.'))) {
-                continue;
-            }
-            const QString path = folder + QLatin1Char('/') + file;
-            if (file == namedAfterKey) {
-                closedir(dir);
-                return true;
-            }
-            if (!file.contains(key, Qt::CaseInsensitive)) {
-                others << path;
-            } else if (pluginHoldsKey(path, key)) {
-                closedir(dir);
-                return true;
-            }
-        }
-        closedir(dir);
-    }
-    return std::any_of(others.cbegin(), others.cend(), [&](const QString& path) { return pluginHoldsKey(path, key); });
 }
 
 // The Wayland library prints its own complaints ("XDG_RUNTIME_DIR is invalid or not set") on
@@ -265,6 +204,62 @@ struct WaylandLibrary {
 QByteArray pluginOf(const QByteArray& platform) {
     const qsizetype colon = platform.indexOf(':');
     return colon < 0 ? platform : platform.left(colon);
+}
+
+QStringList platformPluginFolders(const QList<QByteArray>& arguments, const EnvironmentLookup& environment) {
+    QStringList folders;
+    for (const QByteArray& folder :
+         {qtOption(arguments, "platformpluginpath"), environment("QT_QPA_PLATFORM_PLUGIN_PATH")}) {
+        if (!folder.isEmpty()) {
+            folders << QString::fromLocal8Bit(folder);
+        }
+    }
+    QStringList libraryPaths = QString::fromLocal8Bit(environment("QT_PLUGIN_PATH")).split(QDir::listSeparator());
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program);
+    libraryPaths
+        << QLibraryInfo::path(QLibraryInfo::PluginsPath)
+        << QFile::decodeName(QByteArray(program, std::max<ssize_t>(length, 0))).section(QLatin1Char('/'), 0, -2);
+    for (const QString& path : libraryPaths) {
+        if (!path.isEmpty()) {
+            folders << path + QStringLiteral("/platforms");
+        }
+    }
+    return folders;
+}
+
+// Qt's plugins are named after their keys: a file named libqNAME.so (libqxcb.so) is taken at its
+// name; otherwise the files whose names hold the key (libqwayland-generic.so) are read first, and
+// the others (a dozen, each read in full) only where none of those has it.
+bool platformPluginInstalled(const QByteArray& name, const QStringList& folders) {
+    const QString key = QString::fromLatin1(name);
+    const QString namedAfterKey = QStringLiteral("libq") + key + QStringLiteral(".so");
+    QList<QString> others;
+    for (const QString& folder : folders) {
+        DIR* dir = opendir(QFile::encodeName(folder).constData());
+        if (!dir) {
+            continue;
+        }
+        while (const dirent* entry = readdir(dir)) {
+            const QString file = QFile::decodeName(entry->d_name);
+            if (file.startsWith(QLatin1Char('.'))) {
+                continue;
+            }
+            const QString path = folder + QLatin1Char('/') + file;
+            if (file == namedAfterKey) {
+                closedir(dir);
+                return true;
+            }
+            if (!file.contains(key, Qt::CaseInsensitive)) {
+                others << path;
+            } else if (pluginHoldsKey(path, key)) {
+                closedir(dir);
+                return true;
+            }
+        }
+        closedir(dir);
+    }
+    return std::any_of(others.cbegin(), others.cend(), [&](const QString& path) { return pluginHoldsKey(path, key); });
 }
 
 QString quoted(const QByteArray& value) {
@@ -380,7 +375,8 @@ Answer tryPlatform(const PlatformChoice& choice, const QByteArray& platform, con
         answer = choice.waylandSocket.isEmpty() ? connectWayland(choice.waylandDisplay, waylandDeadline)
                                                 : checkHandedSocket(choice.waylandSocket);
     }
-    if (answer == Answer::answered && !platformPluginInstalled(pluginOf(platform), arguments, environment)) {
+    if (answer == Answer::answered &&
+        !platformPluginInstalled(pluginOf(platform), platformPluginFolders(arguments, environment))) {
         return Answer::noPlugin;
     }
     return answer;

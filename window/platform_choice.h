@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -76,6 +77,15 @@ Opening openFirst(const PlatformChoice& choice, const std::function<Answer(const
 // Connects to the platform's display as Qt would and checks that Qt has a plugin for it.
 Answer tryPlatform(const PlatformChoice& choice, const QByteArray& platform, const QList<QByteArray>& arguments,
                    const EnvironmentLookup& environment);
+
+// The folders Qt looks for platform plugins in, in its order: -platformpluginpath and
+// QT_QPA_PLATFORM_PLUGIN_PATH, then "platforms" in each library path (QT_PLUGIN_PATH's folders,
+// Qt's own plugin folder, the program's folder).
+QStringList platformPluginFolders(const QList<QByteArray>& arguments, const EnvironmentLookup& environment);
+
+// Whether one of `folders` holds a Qt platform plugin for `name` ("xcb"), read from the plugins'
+// metadata, none of them loaded.
+bool platformPluginInstalled(const QByteArray& name, const QStringList& folders);
 
 // The connections themselves, each given up after `deadline`: an X server named as xcb_connect
 // takes it (empty: DISPLAY), a Wayland compositor as wl_display_connect does (empty: its default),

@@ -1,6 +1,9 @@
 // The platform choice from command lines and environments, the connections to displays that do not answer, and the
 // lines the start-up prints.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +101,8 @@ private slots:
     void muteCompositor();
     void noServer();
     void handedSocket();
+    void pluginFolders();
+    void pluginsFound();
 };
 
 void PlatformChoiceTest::choice_data() {
@@ -466,6 +471,44 @@ void PlatformChoiceTest::handedSocket() {
     QCOMPARE(checkHandedSocket(QByteArray::number(pipeEnds[0])), Answer::refused);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+}
+
+// The folders are Qt's, in Qt's order.
+void PlatformChoiceTest::pluginFolders() {
+    const Environment environment{
+        {"QT_QPA_PLATFORM_PLUGIN_PATH", "/qpa"},
+        {"QT_PLUGIN_PATH", "/one" + QByteArray(1, QDir::listSeparator().toLatin1()) + "/two"}};
+    const QStringList folders = platformPluginFolders({"tolp", "-platformpluginpath", "/option"},
+                                                      [&](const char* name) { return environment.value(name); });
+    const QString qtOwn = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    const QString besideProgram =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/platforms");
+    QCOMPARE(folders, QStringList({QStringLiteral("/option"), QStringLiteral("/qpa"), QStringLiteral("/one/platforms"),
+                                   QStringLiteral("/two/platforms"), qtOwn, besideProgram}));
+    QCOMPARE(platformPluginFolders({"tolp"}, [](const char*) { return QByteArray(); }),
+             QStringList({qtOwn, besideProgram}));
+}
+
+// A plugin is found by its file's name where that is the key's, else by its metadata whatever the
+// file is called; nothing else counts.
+void PlatformChoiceTest::pluginsFound() {
+    const QString qtOwn = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    QVERIFY(platformPluginInstalled("xcb", {qtOwn}));
+    // Qt's Wayland plugin lives in libqwayland-generic.so.
+    QVERIFY(platformPluginInstalled("wayland", {qtOwn}));
+    QVERIFY(!platformPluginInstalled("tolp-none", {qtOwn}));
+
+    const QTemporaryDir dir;
+    QVERIFY(QFile::copy(qtOwn + QStringLiteral("/libqminimal.so"), dir.filePath(QStringLiteral("renamed.so"))));
+    // Keys are matched as Qt matches them, whatever their case.
+    QVERIFY(platformPluginInstalled("MINIMAL", {QStringLiteral("/nowhere"), dir.path()}));
+    QVERIFY(!platformPluginInstalled("xcb", {dir.path()}));
+    // A file named after the key is taken at its name, unread (this one holds nothing).
+    const QTemporaryDir namedDir;
+    QFile named(namedDir.filePath(QStringLiteral("libqnamed.so")));
+    QVERIFY(named.open(QIODevice::WriteOnly));
+    named.close();
+    QVERIFY(platformPluginInstalled("named", {namedDir.path()}));
 }
 
 QTEST_APPLESS_MAIN(PlatformChoiceTest)
