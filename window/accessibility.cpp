@@ -1,8 +1,9 @@
-// Accessible interfaces of the cards, lines and notifications: what screen readers name, press and hear.
+// Accessible interfaces of the cards, lines, status bar and notifications: what screen readers name, press and hear.
 #include "accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QString>
 #include <QStringList>
@@ -18,16 +19,23 @@ class CardInterface final : public QAccessibleWidget {
 public:
     explicit CardInterface(PictureBox* card) : QAccessibleWidget(card, QAccessible::Button) {}
 
-    // Qt calls a control shown however it lies; a card under its back is out of sight, and a
-    // screen reader's review, which reads what is on screen, reads each card once, by its top.
+    // A screen reader keeps a copy of each control's states, read once, and updates it only by the
+    // events it is sent. Qt sends the change of "showing" alone (a control shown or hidden), while
+    // it reads a hidden control as neither showing nor visible; so a card read while out of sight
+    // would stay invisible in that copy once in sight again, and drop out of a screen reader's
+    // review. A card of a shown window therefore always reads as visible: whether it is in sight is
+    // told by the showing events (Qt's for a back, coveringChanged's for a face) and by its extents.
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        const QWidget* top = card()->window();
-        if (card()->isVisible() && top->childAt(card()->mapTo(top, card()->rect().center())) != card()) {
-            state.invisible = true;
+        if (card()->window()->isVisible()) {
+            state.invisible = false;
         }
         return state;
     }
+
+    // Nothing of a card out of sight is on the screen, so a screen reader's review and its mouse
+    // review, which look for what lies on screen at a point, meet each card once, by its top.
+    QRect rect() const override { return card()->inSight() ? QAccessibleWidget::rect() : QRect(); }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
@@ -92,10 +100,23 @@ private:
     }
 };
 
-// One of the window's notifications: hidden, never focused, named after the news it told last.
+// One of the status bar's notifications: hidden, never focused, holding the news it told last.
 class NotificationInterface final : public QAccessibleWidget {
 public:
     explicit NotificationInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
+};
+
+// The status line as the window's status bar: named after the text it shows.
+class StatusBarInterface final : public QAccessibleWidget {
+public:
+    explicit StatusBarInterface(QLabel* line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return static_cast<QLabel*>(widget())->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
 };
 
 QAccessibleInterface* windowControlInterface(const QString& className, QObject* object) {
@@ -138,11 +159,17 @@ void leaveUnnamedStrokesOut(QWidget* container) {
     QAccessible::registerAccessibleInterface(new ContainerInterface(container));
 }
 
-void coveringChanged(QWidget* card) {
-    QAccessible::State changed;
-    changed.invisible = true;
-    QAccessibleStateChangeEvent event(card, changed);
+void coveringChanged(PictureBox* face) {
+    QAccessibleEvent event(face, face->inSight() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
     QAccessible::updateAccessibility(&event);
+}
+
+void makeStatusBar(QLabel* line) {
+    // As for the card table: Qt's own interface for a label comes ahead of any factory of ours.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(line)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+    QAccessible::registerAccessibleInterface(new StatusBarInterface(line));
 }
 
 QString News::text() const {
@@ -155,24 +182,29 @@ QString News::text() const {
     return parts.isEmpty() ? QString() : parts.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
-NotificationWidget::NotificationWidget(QWidget* window) : QWidget(window) {
+NotificationWidget::NotificationWidget(QWidget* statusBar) : QWidget(statusBar), text_(new QLabel(this)) {
     setObjectName(QStringLiteral("news"));
     hide();
     setFocusPolicy(Qt::NoFocus);
+    text_->setTextFormat(Qt::PlainText);
 }
 
+void NotificationWidget::setNews(const QString& news) { text_->setText(news); }
+
+QString NotificationWidget::news() const { return text_->text(); }
+
 void Notifier::tell(const QString& news) {
-    if (!window_->isVisible()) {
+    if (!statusBar_->window()->isVisible()) {
         return;
     }
     if (widgets_[0] == nullptr) {
         for (NotificationWidget*& widget : widgets_) {
-            widget = new NotificationWidget(window_);
+            widget = new NotificationWidget(statusBar_);
         }
     }
     latest_ = (latest_ + 1) % count;
     NotificationWidget* widget = widgets_[latest_];
-    widget->setAccessibleName(news);
+    widget->setNews(news);
     // Reported shown though it stays hidden: a screen reader speaks a notification when it
     // appears, and the window must look as it did.
     QAccessibleEvent shown(widget, QAccessible::ObjectShow);
