@@ -1,12 +1,14 @@
 # Reads and plays the running game over the AT-SPI bus with pyatspi, the library screen readers use: usage: atspi_check.py
 """Checks what a screen reader gets from the game: the tree, a card pressed through the bus with its
-news in a notification, and a second press in the same round that scores and tells nothing.
+news told by a notification's showing, the face uncovered and covered again told by its showing,
+what lies under the pointer, and a second press in the same round that scores and tells nothing.
 Prints each check; exits 1 on the first failure."""
 
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PRESS = "Press"
 
@@ -65,13 +67,60 @@ def press(accessible):
     fail(f"'{accessible.name}' offers no {PRESS} action")
 
 
+def news_of(notification):
+    """What a notification tells: the text of its one label; a screen reader speaks it and shows it
+    in braille, which it does only for a label that is not the notification's own name."""
+    fresh(notification)
+    if notification.name or notification.childCount != 1 or notification[0].getRole() != pyatspi.ROLE_LABEL:
+        fail(f"a notification should be unnamed and hold one label: '{notification.name}', {notification.childCount} children")
+    return fresh(notification[0]).name
+
+
 def notifications(app):
-    """The window's notifications as (name, showing), in the order of the tree."""
+    """The window's notifications as (news, showing), in the order of the tree; each must lie in the
+    status bar, where a screen reader reads its labels though they are not on screen."""
     found = []
     for accessible in walk(app):
         if accessible.getRole() == pyatspi.ROLE_NOTIFICATION:
-            found.append((accessible.name, accessible.getState().contains(pyatspi.STATE_SHOWING)))
+            if accessible.parent is None or accessible.parent.getRole() != pyatspi.ROLE_STATUS_BAR:
+                fail("a notification lies outside the status bar")
+            found.append((news_of(accessible), accessible.getState().contains(pyatspi.STATE_SHOWING)))
     return found
+
+
+class Events:
+    """The showing events of the game, as a screen reader hears them: (role, name or news, shown)."""
+
+    def __init__(self):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self._heard, "object:state-changed:showing")
+
+    def _heard(self, event):
+        source = event.source
+        if source is None or source.getRole() not in (pyatspi.ROLE_NOTIFICATION, pyatspi.ROLE_PUSH_BUTTON):
+            return
+        told = news_of(source) if source.getRole() == pyatspi.ROLE_NOTIFICATION else source.name
+        self.heard.append((source.getRole(), told, bool(event.detail1)))
+
+    def wait_for(self, wanted, seconds=10):
+        """Waits until every event of `wanted` has come, in any order; returns those heard."""
+        deadline = time.monotonic() + seconds
+        context = GLib.MainContext.default()
+        while not all(w in self.heard for w in wanted):
+            if time.monotonic() > deadline:
+                fail(f"the bus did not tell {[w for w in wanted if w not in self.heard]} within {seconds} s: heard {self.heard}")
+            context.iteration(False) or time.sleep(0.01)
+        return self.heard
+
+    def settle(self, seconds=0.5):
+        deadline = time.monotonic() + seconds
+        context = GLib.MainContext.default()
+        while time.monotonic() < deadline:
+            context.iteration(False) or time.sleep(0.01)
+
+    def take(self):
+        heard, self.heard = self.heard, []
+        return heard
 
 
 def snapshot(app):
@@ -83,7 +132,7 @@ def snapshot(app):
         role, name = accessible.getRole(), accessible.name
         if role == pyatspi.ROLE_PUSH_BUTTON and name.startswith("Card "):
             cards[int(name[5])].append(accessible)
-        elif role == pyatspi.ROLE_LABEL:
+        elif role == pyatspi.ROLE_LABEL and accessible.parent.getRole() != pyatspi.ROLE_NOTIFICATION:
             labels.append(name)
         elif role == pyatspi.ROLE_POPUP_MENU:
             ratio_menu = name == "Ratio"
@@ -110,9 +159,26 @@ def counters(labels):
     return wins[0], losses[0]
 
 
+def under(app, control):
+    """What lies under the middle of `control` on screen, as a screen reader's mouse review asks."""
+    box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    for child in app:
+        if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
+            found = child.queryComponent().getAccessibleAtPoint(
+                box.x + box.width // 2, box.y + box.height // 2, pyatspi.DESKTOP_COORDS)
+            return fresh(found) if found is not None else None
+    return None
+
+
+def extents_of(control):
+    box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.width, box.height
+
+
 def main():
     app = find_game(20)
     ok("the game is on the accessibility bus")
+    events = Events()
 
     cards, labels, ratio, graphics = snapshot(app)
     for n in range(1, 5):
@@ -133,8 +199,26 @@ def main():
     if notifications(app):
         fail(f"the first deal, before the window showed, should have told no one: {notifications(app)}")
     ok("no notification before the first news")
+    status = [a for a in walk(app) if a.getRole() == pyatspi.ROLE_STATUS_BAR]
+    if [a.name for a in status] != ["Play Now"]:
+        fail(f"the window's status bar should be the status line, 'Play Now': {[a.name for a in status]}")
+    ok("the status line is the window's status bar, 'Play Now'")
+    for n in range(1, 5):
+        back = back_of(cards[n])
+        face = [c for c in cards[n] if c is not back][0]
+        states = [c.getState() for c in (back, face)]
+        if not all(s.contains(pyatspi.STATE_VISIBLE) for s in states):
+            fail(f"card {n}'s controls should both read visible, whether in sight or not")
+        if extents_of(face) != (0, 0) or extents_of(back) == (0, 0):
+            fail(f"card {n}'s covered face should have no extents, its back its own: {extents_of(face)}, {extents_of(back)}")
+        if under(app, back) != back:
+            fail(f"under card {n}'s middle lies {under(app, back)}, not its back")
+    ok("each card is in sight by its back alone: the covered face has no extents, and the back lies under the pointer")
 
-    press(back_of(cards[2]))
+    events.take()
+    pressed_back = back_of(cards[2])
+    covered_face = [c for c in cards[2] if c is not pressed_back][0]
+    press(pressed_back)
     deadline = time.monotonic() + 10
     while True:
         cards, labels, _, _ = snapshot(app)
@@ -164,6 +248,22 @@ def main():
     if [name for name, _ in news] != [told, "", "", ""] or any(showing for _, showing in news):
         fail(f"four hidden notifications should hold the pick's news, '{told}', in the first: {news}")
     ok(f"four hidden notifications, the first telling the pick: '{told}'")
+    # A screen reader speaks a notification when it is shown, and keeps what it knows of a
+    # control's showing by these events alone: the pick must show the news, hide the back and show
+    # the face it uncovered.
+    heard = events.wait_for([(pyatspi.ROLE_NOTIFICATION, told, True),
+                             (pyatspi.ROLE_PUSH_BUTTON, shown_name, False),
+                             (pyatspi.ROLE_PUSH_BUTTON, shown_name, True)])
+    told_events = [h for h in heard if h[0] == pyatspi.ROLE_NOTIFICATION]
+    if told_events != [(pyatspi.ROLE_NOTIFICATION, told, True)]:
+        fail(f"the pick should be told by one notification shown: {told_events}")
+    ok(f"the bus told the pick by a notification shown, and the back hidden and the face shown: '{told}'")
+    if under(app, covered_face) != covered_face or extents_of(covered_face) == (0, 0):
+        fail(f"under card 2 lies {under(app, covered_face)}, not its uncovered face")
+    if extents_of(pressed_back) != (0, 0):
+        fail("card 2's hidden back still has extents")
+    ok(f"the uncovered face lies under the pointer, named '{under(app, covered_face).name}'")
+    events.take()
 
     press(back_of(cards[3]))
     time.sleep(0.5)
@@ -177,6 +277,20 @@ def main():
     if [name for name, _ in news_after] != [told, "", "", ""]:
         fail(f"a second press in the round told news: {news_after}")
     ok("a second press in the same round scores nothing and uncovers nothing")
+
+    # The uncovered face deals when pressed: its back covers it again, and the bus says so.
+    events.take()
+    press(covered_face)
+    heard = events.wait_for([(pyatspi.ROLE_NOTIFICATION, "New round. Play Now.", True),
+                             (pyatspi.ROLE_PUSH_BUTTON, "Card 2, face down", False),
+                             (pyatspi.ROLE_PUSH_BUTTON, "Card 2, face down", True)])
+    events.settle()
+    face_events = [h for h in events.take() if h[0] == pyatspi.ROLE_PUSH_BUTTON and h[2] is False]
+    if extents_of(covered_face) != (0, 0) or under(app, pressed_back) != pressed_back:
+        fail(f"after the deal card 2's face should lie covered by its back: {extents_of(covered_face)}")
+    if not face_events:
+        fail("the deal covered card 2's face and the bus did not tell it")
+    ok("pressing the uncovered face deals: a notification 'New round. Play Now.' shown, the face told hidden under its back")
     print("all checks passed")
 
 
