@@ -19,23 +19,15 @@ class CardInterface final : public QAccessibleWidget {
 public:
     explicit CardInterface(PictureBox* card) : QAccessibleWidget(card, QAccessible::Button) {}
 
-    // A screen reader keeps a copy of each control's states, read once, and updates it only by the
-    // events it is sent. Qt sends the change of "showing" alone (a control shown or hidden), while
-    // it reads a hidden control as neither showing nor visible; so a card read while out of sight
-    // would stay invisible in that copy once in sight again, and drop out of a screen reader's
-    // review. A card of a shown window therefore always reads as visible: whether it is in sight is
-    // told by the showing events (Qt's for a back, coveringChanged's for a face) and by its extents.
+    // Qt calls a control shown however it lies; a card under its back is out of sight, and says
+    // so, as a hidden back does.
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (card()->window()->isVisible()) {
-            state.invisible = false;
+        if (!card()->inSight()) {
+            state.invisible = true;
         }
         return state;
     }
-
-    // Nothing of a card out of sight is on the screen, so a screen reader's review and its mouse
-    // review, which look for what lies on screen at a point, meet each card once, by its top.
-    QRect rect() const override { return card()->inSight() ? QAccessibleWidget::rect() : QRect(); }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
@@ -83,6 +75,19 @@ public:
 
     int indexOfChild(const QAccessibleInterface* child) const override {
         return child == nullptr ? -1 : int(shownChildren().indexOf(child->object()));
+    }
+
+    // What a click at the point would reach: the topmost shown control there, so a screen
+    // reader's mouse review meets a card by what lies on top, as a player sees it.
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QWidget* hit = widget()->childAt(widget()->mapFromGlobal(QPoint(x, y)));
+        while (hit != nullptr && hit->parentWidget() != widget()) {
+            hit = hit->parentWidget();
+        }
+        if (hit == nullptr || !shownChildren().contains(hit)) {
+            return nullptr;
+        }
+        return QAccessible::queryAccessibleInterface(hit);
     }
 
 private:
@@ -159,9 +164,25 @@ void leaveUnnamedStrokesOut(QWidget* container) {
     QAccessible::registerAccessibleInterface(new ContainerInterface(container));
 }
 
-void coveringChanged(PictureBox* face) {
-    QAccessibleEvent event(face, face->inSight() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-    QAccessible::updateAccessibility(&event);
+void coveringChanged(PictureBox* back, PictureBox* face) {
+    // No one reads the cards before assistive technology is on, nor has copied their states.
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    PictureBox* const inSight = back->inSight() ? back : face;
+    PictureBox* const outOfSight = inSight == back ? face : back;
+    // A screen reader keeps a copy of each control's states, read once and then changed only by
+    // the events it gets; Qt sends a control's coming into sight as "showing" alone, while it
+    // reads a control out of sight as neither showing nor visible. So the card that comes into
+    // sight is given a new interface, which a screen reader meets as a new object and reads
+    // afresh; the old one stays invisible in its copy and is never met again.
+    if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(inSight)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+    }
+    QAccessibleEvent shown(inSight, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    QAccessibleEvent hidden(outOfSight, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&hidden);
 }
 
 void makeStatusBar(QLabel* line) {

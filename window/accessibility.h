@@ -18,10 +18,10 @@ void installInterfaces();
 // them: they are left out of the container's children, so a screen reader reads the drawing once.
 void leaveUnnamedStrokesOut(QWidget* container);
 
-// A face under its back is out of sight, and a screen reader is told so, as Qt tells it of the back
-// being hidden or shown; its review then reads each card once, by what lies on top. Call it for a
-// face whose back has just been shown or hidden.
-void coveringChanged(PictureBox* face);
+// A card's back has just been shown or hidden over its face: the control now on top comes into
+// sight and the other goes out of it, and a screen reader is told so, as shown and hidden; its
+// review then reads each card once, by what lies on top.
+void coveringChanged(PictureBox* back, PictureBox* face);
 
 // The status line is the window's status bar to assistive technology (a screen reader's "read
 // status bar" command looks for one), named after its text, and holds the notifications.

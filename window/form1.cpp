@@ -355,9 +355,12 @@ void Form1::setStatus(const QString& text, tolp::Colour colour) {
 }
 
 void Form1::showBack(int card, bool shown) {
+    const bool changes = back(card)->isHidden() == shown;
     back(card)->setVisible(shown);
     describeCard(card);
-    accessibility::coveringChanged(face(card));
+    if (changes) {
+        accessibility::coveringChanged(back(card), face(card));
+    }
     if (!shown) {
         news_.card = face(card)->accessibleName();
     }

@@ -170,9 +170,18 @@ def under(app, control):
     return None
 
 
-def extents_of(control):
-    box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return box.width, box.height
+def in_sight(control):
+    states = fresh(control).getState()
+    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+
+
+def top_of(app, n):
+    """Card n's control in sight, read afresh: a control that comes into sight is a new object."""
+    cards, _, _, _ = snapshot(app)
+    shown = [c for c in cards[n] if in_sight(c)]
+    if len(shown) != 1:
+        fail(f"card {n} should have one control in sight, not {len(shown)}")
+    return shown[0]
 
 
 def main():
@@ -206,19 +215,14 @@ def main():
     for n in range(1, 5):
         back = back_of(cards[n])
         face = [c for c in cards[n] if c is not back][0]
-        states = [c.getState() for c in (back, face)]
-        if not all(s.contains(pyatspi.STATE_VISIBLE) for s in states):
-            fail(f"card {n}'s controls should both read visible, whether in sight or not")
-        if extents_of(face) != (0, 0) or extents_of(back) == (0, 0):
-            fail(f"card {n}'s covered face should have no extents, its back its own: {extents_of(face)}, {extents_of(back)}")
+        if not in_sight(back) or in_sight(face):
+            fail(f"card {n} should be in sight by its back alone")
         if under(app, back) != back:
             fail(f"under card {n}'s middle lies {under(app, back)}, not its back")
-    ok("each card is in sight by its back alone: the covered face has no extents, and the back lies under the pointer")
+    ok("each card is in sight by its back alone, which lies under the pointer; the covered face reads invisible")
 
     events.take()
-    pressed_back = back_of(cards[2])
-    covered_face = [c for c in cards[2] if c is not pressed_back][0]
-    press(pressed_back)
+    press(back_of(cards[2]))
     deadline = time.monotonic() + 10
     while True:
         cards, labels, _, _ = snapshot(app)
@@ -258,11 +262,10 @@ def main():
     if told_events != [(pyatspi.ROLE_NOTIFICATION, told, True)]:
         fail(f"the pick should be told by one notification shown: {told_events}")
     ok(f"the bus told the pick by a notification shown, and the back hidden and the face shown: '{told}'")
-    if under(app, covered_face) != covered_face or extents_of(covered_face) == (0, 0):
-        fail(f"under card 2 lies {under(app, covered_face)}, not its uncovered face")
-    if extents_of(pressed_back) != (0, 0):
-        fail("card 2's hidden back still has extents")
-    ok(f"the uncovered face lies under the pointer, named '{under(app, covered_face).name}'")
+    face = top_of(app, 2)
+    if under(app, face) != face or face.name != shown_name:
+        fail(f"under card 2 lies {under(app, face)}, not its uncovered face")
+    ok(f"the uncovered face alone is in sight, and lies under the pointer, named '{face.name}'")
     events.take()
 
     press(back_of(cards[3]))
@@ -280,14 +283,15 @@ def main():
 
     # The uncovered face deals when pressed: its back covers it again, and the bus says so.
     events.take()
-    press(covered_face)
+    press(face)
     heard = events.wait_for([(pyatspi.ROLE_NOTIFICATION, "New round. Play Now.", True),
                              (pyatspi.ROLE_PUSH_BUTTON, "Card 2, face down", False),
                              (pyatspi.ROLE_PUSH_BUTTON, "Card 2, face down", True)])
     events.settle()
     face_events = [h for h in events.take() if h[0] == pyatspi.ROLE_PUSH_BUTTON and h[2] is False]
-    if extents_of(covered_face) != (0, 0) or under(app, pressed_back) != pressed_back:
-        fail(f"after the deal card 2's face should lie covered by its back: {extents_of(covered_face)}")
+    back = top_of(app, 2)
+    if back == face or under(app, back) != back or PRESS not in actions_of(back):
+        fail("after the deal card 2's back should be in sight again, over its face")
     if not face_events:
         fail("the deal covered card 2's face and the bus did not tell it")
     ok("pressing the uncovered face deals: a notification 'New round. Play Now.' shown, the face told hidden under its back")

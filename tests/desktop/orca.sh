@@ -15,8 +15,8 @@
 # later would end this one: so the whole test runs in a PID namespace of its own (root may make
 # one, as CI runs), where its Orca sees no other and no Orca outside sees it.
 if [ "${ORCA_TEST_OWN_PIDS:-}" != 1 ]; then
-  if ! unshare --pid --fork --mount-proc true 2>/dev/null; then
-    echo "FAILED: the Orca test runs in a PID namespace of its own (unshare --pid --fork --mount-proc, of the Debian package util-linux), which this user may not make" >&2
+  if ! why=$(unshare --pid --fork --mount-proc true 2>&1); then
+    echo "FAILED: the Orca test runs in a PID namespace of its own (unshare --pid --fork --mount-proc, of the Debian package util-linux), which cannot be made here: $why" >&2
     exit 1
   fi
   # The namespace ends with the test, and everything in it: what the test writes on its standard
@@ -172,7 +172,21 @@ face_of() {
 # Where Orca clicks a card it reviews: a pixel left of its middle.
 card_point() { echo "$(($(card_x "$1") + 51)) $((top + 101))"; }
 click_card() { xdotool mousemove --window "$window" $(($(card_x "$1") + 52)) $((top + 101)) click 1; }
-key() { xdotool key --clearmodifiers "$@"; }
+# The keypad's keys go by their keycodes, which Xvfb's evdev keyboard gives them on every release:
+# asked for by name, xdotool may reach a keypad key through a level that needs Alt (as with
+# Debian 13's keymaps for KP_Subtract and KP_Divide), and Orca then hears Alt+KP_Subtract.
+keycode_of() {
+  case "$1" in
+  KP_Home) echo 79 ;; KP_Up) echo 80 ;; KP_Page_Up) echo 81 ;; KP_Subtract) echo 82 ;;
+  KP_Left) echo 83 ;; KP_Right) echo 85 ;; KP_Enter) echo 104 ;; KP_Divide) echo 106 ;;
+  *) echo "$1" ;;
+  esac
+}
+key() {
+  local sent=() one
+  for one in "$@"; do sent+=("$(keycode_of "$one")"); done
+  xdotool key --clearmodifiers "${sent[@]}"
+}
 
 # Qt hands every key to the screen reader first and waits 100 ms for its answer; when Orca answers
 # later, Qt delivers the keys it holds and the late answer then swallows or sends on a later key,
@@ -278,7 +292,7 @@ ok "flat review reads '... Play Now Goal: To find the maple leaf.' above the car
 # read_status_bar: Orca's "read status bar" (Orca+KP_Enter, twice), its answer left in status_heard.
 read_status_bar() {
   mark
-  xdotool keydown Insert key --delay 80 KP_Enter KP_Enter keyup Insert
+  xdotool keydown Insert key --delay 80 "$(keycode_of KP_Enter)" "$(keycode_of KP_Enter)" keyup Insert
   wait_until 10 said_line '.* status ?bar' || fail_orca "Orca's 'read status bar' found no status bar"
   quiet
   status_heard=$(since | grep -E ' status ?bar$' | tail -n 1)
@@ -309,7 +323,7 @@ done <<<"$spoken"
 only_reveals
 ok "Tab speaks each of the ten stops once, in order"
 
-wins=0 losses=0 last_outcome=none
+wins=0 losses=0 last_outcome=none won=0 lost=0
 # expect_pick C HOW: card C was just picked by HOW; its face is read from the window, and Orca must
 # have said which card, what it holds and the counter that moved, with its new count, and put the
 # same on the braille display.
@@ -317,10 +331,10 @@ expect_pick() {
   local want
   face_of "$1" face
   if [ "$reply" = leaf ]; then
-    wins=$((wins + 1)) last_outcome=win
+    wins=$((wins + 1)) won=1 last_outcome=win
     want="Card $1, maple leaf. Wins: $wins."
   else
-    losses=$((losses + 1)) last_outcome=loss
+    losses=$((losses + 1)) lost=1 last_outcome=loss
     want="Card $1, Sorry Try Again. Losses: $losses."
   fi
   wait_until 10 said "${want%.}" || fail_orca "the pick of card $1 ($2, a $reply) was not spoken as '$want'"
@@ -378,8 +392,9 @@ ratio_one_checked='1,? checked'
 ratio_one='1([ ,].*)?'
 play_again_entry='Play Again([ ,][^b]*)?'
 
-# Deals and picks by every route a player has, over eight rounds; the faces fall as they may.
-ratio_news() { echo "Ratio $1. New round. Play Now. Wins: $wins. Losses: $losses."; }
+# Deals and picks by every route a player has, over eight rounds; the faces fall as they may. A
+# ratio choice deals and sets both counters to 0.
+ratio_news() { echo "Ratio $1. New round. Play Now. Wins: 0. Losses: 0."; }
 deal_news='New round. Play Now.'
 deal_by() {
   mark
@@ -475,19 +490,19 @@ deal_by ctrl+p 4
 # chance 3/4; the test fails only if 40 rounds in a row go the other way, a chance of 4^-40.
 step "play until a pick has won and one has lost"
 ratio=3
-for ((round = 0; round < 40 && (wins == 0 || losses == 0); round++)); do
-  want_ratio=$([ "$wins" -eq 0 ] && echo 3 || echo 1)
+for ((round = 0; round < 40 && (won == 0 || lost == 0); round++)); do
+  want_ratio=$([ "$won" -eq 0 ] && echo 3 || echo 1)
   if [ "$want_ratio" != "$ratio" ]; then
-    menu_command r Ratio "$ratio_one|$ratio_one_checked" "$want_ratio"
+    menu_command r Ratio "$ratio_one" "$want_ratio"
+    wins=0 losses=0
     expect_news "$(ratio_news "$want_ratio")" "ratio $want_ratio"
     ratio=$want_ratio
   fi
   card=$((round % 4 + 1))
   pick_by click "$card"
-  [ "$last_outcome" = win ] && win_braille=$(braille_since | tail -n 1) || loss_braille=$(braille_since | tail -n 1)
   deal_by ctrl+p "$card"
 done
-{ [ "$wins" -gt 0 ] && [ "$losses" -gt 0 ]; } || fail "40 rounds gave $wins wins and $losses losses"
+{ [ "$won" -eq 1 ] && [ "$lost" -eq 1 ]; } || fail "40 rounds gave no $([ "$won" -eq 1 ] && echo loss || echo win)"
 
 step "reset with Ctrl+R"
 mark
@@ -502,7 +517,8 @@ expect_news 'Wins: 0. Losses: 0.' "a reset by Options, Reset Win/Lose"
 wins=0 losses=0
 
 step "choose ratio 1 from the menu"
-menu_command r Ratio "$ratio_one|$ratio_one_checked" 1
+wins=0 losses=0
+menu_command r Ratio "$ratio_one" 1
 expect_news "$(ratio_news 1)" "ratio 1"
 
 grep -aq 'Could not find current location' "$orca_log" && echo "     Orca said 'Could not find current location.' (see its debug log)"

@@ -469,14 +469,10 @@ void Form1AccessibilityTest::newsWaitsItsTurn() {
 }
 
 // A screen reader's review reads what lies on screen, and its mouse review what lies under the
-// pointer: the top control of each card, once. A card out of sight has no extents; every card
-// stays visible in its states, which a screen reader copies once and then follows by events.
+// pointer: the top control of each card, once.
 void Form1AccessibilityTest::coveredFacesAreOutOfSight() {
     QAccessibleInterface* table = interfaceOf(control(*form_, "client"));
-    auto seen = [this](int picture) {
-        QAccessibleInterface* iface = interfaceOf(card(*form_, picture));
-        return !iface->rect().isEmpty();
-    };
+    auto seen = [this](int picture) { return !interfaceOf(card(*form_, picture))->state().invisible; };
     auto onTop = [&](int c) {
         const QPoint middle = card(*form_, c)->mapToGlobal(card(*form_, c)->rect().center());
         QAccessibleInterface* under = table->childAt(middle.x(), middle.y());
@@ -486,7 +482,6 @@ void Form1AccessibilityTest::coveredFacesAreOutOfSight() {
         for (int picture = 1; picture <= 2 * tolp::cardCount; ++picture) {
             const bool want = std::find(shown.begin(), shown.end(), picture) != shown.end();
             QVERIFY2(seen(picture) == want, qPrintable(QStringLiteral("Picture%1").arg(picture)));
-            QVERIFY(!interfaceOf(card(*form_, picture))->state().invisible);
         }
         for (int c = 1; c <= tolp::cardCount; ++c) {
             const int top = std::find(shown.begin(), shown.end(), c) != shown.end() ? c : c + 4;
