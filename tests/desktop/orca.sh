@@ -218,8 +218,9 @@ ok "the window gets the focus: '$first', then '$(since_words | sed -n 2p)'"
 # The cards' line of flat review, as a player hears it when a deal has just covered every card.
 cards_line='Card 1, face down Card 2, face down Card 3, face down Card 4, face down'
 # last_said: the last thing Orca said since the mark, once it has said something and is done.
+said_anything() { [ -n "$(since)" ]; }
 last_said() {
-  wait_until 5 test -n "$(since)" || fail_orca "Orca said nothing on $1"
+  wait_until 5 said_anything || fail_orca "Orca said nothing on $1"
   quiet
   since | tail -n 1
 }
@@ -236,29 +237,35 @@ enter_review() {
   fi
   quiet
 }
-# to_cards_line: enters flat review at the focus and moves to the start of the cards' line, which
-# Orca reads as it comes there; the line read is left in cards_heard. Review starts on the focus's
-# line, or on the window's first line when the focus is on a card out of sight.
+# focus_card C: Tab to card C's back: on to the Exit button, which comes just before the cards.
+spoke() { [ -n "$(since_words)" ]; }
+focus_card() {
+  local tries stop
+  for tries in $(seq 1 12); do
+    [[ "$(since_words | tail -n 1)" =~ ^Exit\ $button$ ]] && break
+    mark
+    key_then Tab spoke || fail_orca "Tab was not spoken"
+    quiet
+  done
+  [[ "$(since_words | tail -n 1)" =~ ^Exit\ $button$ ]] || fail_orca "Tab did not come to the Exit button"
+  for stop in $(seq 1 "$1"); do
+    mark
+    want="Card $stop, face down $button"
+    key_then Tab said_line "$want" || fail_orca "Tab to card $stop was not spoken"
+  done
+}
+# to_cards_line: puts the focus on card 1's back, enters flat review there and reads the line it
+# is on, the cards' line, which is left in cards_heard. Each review command reads from the focus:
+# Orca 51 builds its review afresh, at the focus, for a command that follows another quickly.
 to_cards_line() {
-  local line tries
+  local line
+  mark
+  focus_card 1
   enter_review
   mark
   key KP_Up
   line=$(last_said KP_Up)
-  # Up to the status line (unless review began above it), then down line by line to the cards.
-  for tries in 1 2 3; do
-    [[ "$line" == *'Play Now'* || "$line" == File* ]] && break
-    mark
-    key KP_Home
-    line=$(last_said KP_Home)
-  done
-  for tries in 1 2 3; do
-    [[ "$line" == 'Card 1,'* ]] && break
-    mark
-    key KP_Page_Up
-    line=$(last_said KP_Page_Up)
-  done
-  [[ "$line" == 'Card 1,'* ]] || fail_orca "flat review did not come to the cards' line"
+  [[ "$line" == 'Card 1,'* ]] || fail_orca "flat review from card 1 did not read the cards' line"
   cards_heard=$line
 }
 leave_review() {
@@ -281,12 +288,10 @@ enter_review
 mark
 key_then KP_Home said 'Play Now' || fail_orca "KP_Home read no line with 'Play Now'"
 said 'Goal: To find the maple leaf' || fail_orca "the line above the cards does not hold the goal"
-mark
-key_then KP_Page_Up said 'Card 1' || fail_orca "KP_Page_Up read no line with 'Card 1'"
-quiet
-said_line "$cards_line" || fail_orca "flat review should read the cards line as '$cards_line'"
-mark
-key_then KP_Subtract said 'Leaving flat review' || fail_orca "KP_Subtract did not leave flat review"
+leave_review
+to_cards_line
+leave_review
+[ "$cards_heard" = "$cards_line" ] || fail_orca "flat review should read the cards line as '$cards_line'"
 ok "flat review reads '... Play Now Goal: To find the maple leaf.' above the cards, and '$cards_line'"
 
 # read_status_bar: Orca's "read status bar" (Orca+KP_Enter, twice), its answer left in status_heard.
@@ -416,22 +421,15 @@ pick_by() {
   esac
   expect_pick "$2" "$1"
 }
-# review_pick C: picks card C by Orca's own flat-review click: flat review goes to the cards' line
-# and item by item along it to card C (Orca says its number), and KP_Divide clicks it. Orca
-# clicks a pixel left of the reviewed card's middle and then checks that the pointer moved; on
-# Xvfb it may read the pointer before it moved, take its click for a failure and click twice more,
-# which deals again. So the pointer waits there already, as a player's may.
+# review_pick C: picks card C by Orca's own flat-review click: the focus goes to card C by Tab,
+# flat review starts there, on card C, and KP_Divide clicks it. Orca clicks a pixel left of the
+# reviewed card's middle and then checks that the pointer moved; on Xvfb it may read the pointer
+# before it moved, take its click for a failure and click twice more, which deals again. So the
+# pointer waits there already, as a player's may.
 review_pick() {
-  local moves word point
-  to_cards_line
-  word=Card
-  for moves in $(seq 1 24); do
-    [[ "$word" =~ ^$1,?$|^Card\ $1, ]] && break
-    mark
-    key KP_Right
-    word=$(last_said KP_Right)
-  done
-  [[ "$word" =~ ^$1,?$|^Card\ $1, ]] || fail_orca "flat review did not come to card $1"
+  mark
+  focus_card "$1"
+  enter_review
   # shellcheck disable=SC2046 # the point is "X Y"
   xdotool mousemove --window "$window" $(card_point "$1")
   mark
