@@ -241,13 +241,14 @@ enter_review() {
 spoke() { [ -n "$(since_words)" ]; }
 focus_card() {
   local tries stop
+  on_exit() { since_words | tail -n 2 | grep -qxE "Exit $button"; }
   for tries in $(seq 1 12); do
-    [[ "$(since_words | tail -n 1)" =~ ^Exit\ $button$ ]] && break
+    on_exit && break
     mark
     key_then Tab spoke || fail_orca "Tab was not spoken"
     quiet
   done
-  [[ "$(since_words | tail -n 1)" =~ ^Exit\ $button$ ]] || fail_orca "Tab did not come to the Exit button"
+  on_exit || fail_orca "Tab did not come to the Exit button"
   for stop in $(seq 1 "$1"); do
     mark
     want="Card $stop, face down $button"
@@ -318,7 +319,8 @@ for stop in "${stops[@]}"; do
   key_then Tab now_said || fail_orca "Tab to '$want' was not spoken"
 done
 quiet
-spoken=$(since_words)
+# The stops as Orca names them; Orca 51 adds the key that presses a button ("Enter") after it.
+spoken=$(since_words | grep -E " $button$")
 [ "$(wc -l <<<"$spoken")" -eq "${#stops[@]}" ] || fail_orca "Tab should speak each stop once, in order"
 i=0
 while IFS= read -r line; do
