@@ -174,7 +174,7 @@ card_point() { echo "$(($(card_x "$1") + 51)) $((top + 101))"; }
 click_card() { xdotool mousemove --window "$window" $(($(card_x "$1") + 52)) $((top + 101)) click 1; }
 # The keypad's keys go by their keycodes, which Xvfb's evdev keyboard gives them on every release:
 # asked for by name, xdotool may reach a keypad key through a level that needs Alt (as with
-# Debian 13's keymaps for KP_Subtract and KP_Divide), and Orca then hears Alt+KP_Subtract.
+# Debian unstable's keymap for KP_Subtract and KP_Divide), and Orca then hears Alt+KP_Subtract.
 keycode_of() {
   case "$1" in
   KP_Home) echo 79 ;; KP_Up) echo 80 ;; KP_Page_Up) echo 81 ;; KP_Subtract) echo 82 ;;
