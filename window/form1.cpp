@@ -358,10 +358,11 @@ void Form1::setStatus(const QString& text, tolp::Colour colour) {
 void Form1::showBack(int card, bool shown) {
     const bool changes = back(card)->isHidden() == shown;
     back(card)->setVisible(shown);
-    describeCard(card);
+    // The card's new top is told before its renaming, which then reaches the control in sight.
     if (changes) {
         accessibility::coveringChanged(back(card), face(card));
     }
+    describeCard(card);
     if (!shown) {
         news_.card = face(card)->accessibleName();
     }

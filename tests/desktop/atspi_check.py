@@ -97,10 +97,16 @@ class Events:
 
     def _heard(self, event):
         source = event.source
-        if source is None or source.getRole() not in (pyatspi.ROLE_NOTIFICATION, pyatspi.ROLE_PUSH_BUTTON):
+        try:
+            role = source.getRole() if source is not None else None
+            if role not in (pyatspi.ROLE_NOTIFICATION, pyatspi.ROLE_PUSH_BUTTON):
+                return
+            told = news_of(source) if role == pyatspi.ROLE_NOTIFICATION else source.name
+        except GLib.GError:
+            # A card that came into sight is a new object, and the one it replaced is gone by the
+            # time its last events are read, as a screen reader finds too.
             return
-        told = news_of(source) if source.getRole() == pyatspi.ROLE_NOTIFICATION else source.name
-        self.heard.append((source.getRole(), told, bool(event.detail1)))
+        self.heard.append((role, told, bool(event.detail1)))
 
     def wait_for(self, wanted, seconds=10):
         """Waits until every event of `wanted` has come, in any order; returns those heard."""
