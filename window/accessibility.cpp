@@ -212,8 +212,6 @@ NotificationWidget::NotificationWidget(QWidget* statusBar) : QWidget(statusBar),
 
 void NotificationWidget::setNews(const QString& news) { text_->setText(news); }
 
-QString NotificationWidget::news() const { return text_->text(); }
-
 void Notifier::tell(const QString& news) {
     if (!statusBar_->window()->isVisible()) {
         return;

@@ -51,7 +51,6 @@ public:
     explicit NotificationWidget(QWidget* statusBar);
 
     void setNews(const QString& news);
-    QString news() const;
 
 private:
     QLabel* text_;

@@ -361,22 +361,28 @@ expect_news() {
 # menu_command KEY TITLE FIRST ENTRY: opens a menu with Alt+KEY, waits until Orca has read its
 # first entry (an utterance matching FIRST), then chooses ENTRY by its key. With Orca busy the
 # menu often closes again as it opens (Orca's log shows it taking the focus and losing it within
-# some 20 ms), as Qt's bridge delivers Alt and the title's key out of turn (see key_then). Such a
-# menu is opened again, and after three tries with a click on its TITLE, where the bus says it lies.
+# some 20 ms), or just after Orca has read its first entry, as Qt's bridge delivers Alt and the
+# title's key out of turn (see key_then). Such a menu is opened again, and after three tries with a
+# click on its TITLE, where the bus says it lies.
 menu_command() {
   local tries point
+  popup_open() { xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$window"; }
   for tries in 1 2 3; do
     mark
     key "alt+$1"
     if wait_until 3 said_line "$3"; then
-      key "$4"
-      [ "$tries" -eq 1 ] || echo "     the menu stayed open at try $tries"
-      return 0
+      # It may close again just after Orca read its first entry.
+      quiet
+      if popup_open; then
+        key "$4"
+        [ "$tries" -eq 1 ] || echo "     the menu stayed open at try $tries"
+        return 0
+      fi
+      continue
     fi
     key Escape
   done
   point=$(timeout 30 "$python" "$(dirname "$0")/atspi_point.py" "$2") || fail "the bus gives no place for the menu title $2"
-  popup_open() { xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$window"; }
   for tries in 1 2 3; do
     mark
     # shellcheck disable=SC2086 # the point is "X Y"
