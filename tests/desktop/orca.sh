@@ -116,9 +116,13 @@ braille_since() { brailled | tail -n +$((brailled_before + 1)); }
 since_words() { since | grep -vE '^[a-z ]*$'; }
 said() { since | grep -qF -- "$1"; }
 said_line() { since | grep -qxE -- "$1"; }
+# Waits are bounds on events, never pauses: a news may come late when a call between the game,
+# the registry and Orca waits out D-Bus's 25 s reply timeout on a busy machine, so the bound is
+# longer than that.
+news_wait=30
 # hear TEXT [SECONDS]: waits until Orca has said TEXT, within one utterance, since the mark.
 hear() {
-  wait_until "${2:-10}" said "$1" || fail_orca "Orca did not say '$1' within ${2:-10} s"
+  wait_until "${2:-$news_wait}" said "$1" || fail_orca "Orca did not say '$1' within ${2:-$news_wait} s"
 }
 # quiet: waits until Orca has done with what it was given, its debug log unchanged for 0.3 s
 # (within 20 s), so a step reads all that Orca made of it however busy the machine is.
@@ -193,18 +197,21 @@ key() {
 # and the game says "QSpiApplication::keyEventError" on its standard error. A key that had no
 # effect while that happened is Qt's loss, not the game's: it is sent once more, and said so.
 bridge_errors() { grep -c 'keyEventError' "$desk_tmp/game.log" 2>/dev/null; }
-# key_then KEY CHECK...: sends KEY and waits up to 5 s for CHECK to succeed, once more after a key
-# the bridge lost.
+# key_then KEY CHECK...: sends KEY and waits for CHECK to succeed, once more after a key the
+# bridge lost.
 key_then() {
   local sent=$1 errors
   shift
   errors=$(bridge_errors)
   key "$sent"
+  # Qt reports a lost key only once its call has waited out D-Bus's reply timeout.
+  done_or_lost() { "$@" || [ "$(bridge_errors)" -gt "$errors" ]; }
+  wait_until "$news_wait" done_or_lost "$@" || return 1
+  # The error may be an earlier key's: the key sent may still take effect.
   wait_until 5 "$@" && return 0
-  [ "$(bridge_errors)" -gt "$errors" ] || return 1
   echo "     Qt's bridge to the screen reader lost $sent (keyEventError); it is sent again"
   key "$sent"
-  wait_until 5 "$@"
+  wait_until "$news_wait" "$@"
 }
 
 step "the window gets the focus"
@@ -344,7 +351,7 @@ expect_pick() {
     losses=$((losses + 1)) lost=1 last_outcome=loss
     want="Card $1, Sorry Try Again. Losses: $losses."
   fi
-  wait_until 10 said "${want%.}" || fail_orca "the pick of card $1 ($2, a $reply) was not spoken as '$want'"
+  wait_until "$news_wait" said "${want%.}" || fail_orca "the pick of card $1 ($2, a $reply) was not spoken as '$want'"
   quiet
   only_reveals "Card $1, $([ "$reply" = leaf ] && echo maple leaf || echo Sorry Try Again)"
   braille_since | grep -qxF -- "$want" || fail_orca "the pick of card $1 was not brailled as '$want': $(braille_since | paste -sd '|')"
