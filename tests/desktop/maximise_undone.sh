@@ -44,10 +44,12 @@ case $wm in
       >"$desk_tmp/$wm.log" 2>&1 &
     kwin_session=$!
     # dbus-run-session stops its bus once KWin has ended, but not when it is itself killed: KWin
-    # is stopped first, and the session left to end by itself.
+    # is stopped first, and the session left to end by itself. Kept all the same, so that a
+    # session that does not end fails the test by name.
+    keep "$kwin_session"
     stop_kwin_session() {
       kill "${wm_pid:-$kwin_session}" 2>/dev/null
-      wait "$kwin_session" 2>/dev/null
+      wait_until 5 ended "$kwin_session"
     }
     on_cleanup stop_kwin_session
     wait_until 10 test -s "$desk_tmp/wm.pid" || fail "dbus-run-session did not start KWin"
@@ -73,6 +75,11 @@ case $wm in
     fluxbox >"$desk_tmp/$wm.log" 2>&1 &
     wm_pid=$!
     wm_name=Fluxbox
+    # fluxbox makes X requests inside its SIGTERM handler: a signal that comes while it waits for
+    # a reply of its own leaves it waiting for ever. SIGKILL ends it at once, with nothing of the
+    # test's lost.
+    stop_fluxbox() { kill -KILL "$wm_pid" 2>/dev/null; }
+    on_cleanup stop_fluxbox
     ;;
   *) fail "no such window manager in this test: $wm" ;;
 esac

@@ -53,14 +53,34 @@ need() {
 # keep PID: a process this test started and must stop.
 keep() { test_pids+=("$1"); }
 
+# ended PID: the process is gone, or has ended and waits only for its parent to collect it.
+ended() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+  stat=${stat##*) }
+  [ "${stat%% *}" = Z ]
+}
+
+# what_runs PID: the process's command line and where it waits, for a failure that names it.
+what_runs() {
+  local args wchan
+  args=$(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)
+  wchan=$(cat "/proc/$1/wchan" 2>/dev/null)
+  echo "${args% } (pid $1${wchan:+, waiting in $wchan})"
+}
+
 # Stops the game, then what the suite asked for, then every kept process in the reverse order of
-# their start (clients before their servers), and removes the temporary folder.
+# their start (clients before their servers), and removes the temporary folder. Each is given 5 s
+# to end; one that does not fails the test, named, and is killed so that nothing outlives it.
 cleanup() {
-  local i pid stop
+  local i pid stop stuck=()
   # The game is the waiter's child, not ours: its end is seen in the status the waiter writes, and
   # it must come before the servers go away beneath it.
   if [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; then
-    wait_until 5 test -s "$test_tmp/game.status"
+    if ! wait_until 5 test -s "$test_tmp/game.status"; then
+      stuck+=("the game: $(what_runs "$game_pid")")
+      kill -KILL "$game_pid" 2>/dev/null
+    fi
   fi
   for stop in "${test_cleanups[@]}"; do
     "$stop"
@@ -68,22 +88,41 @@ cleanup() {
   for ((i = ${#test_pids[@]} - 1; i >= 0; i--)); do
     kill "${test_pids[i]}" 2>/dev/null
   done
-  for pid in "${test_pids[@]}" $game_pid; do
+  for pid in "${test_pids[@]}"; do
+    if ! wait_until 5 ended "$pid"; then
+      stuck+=("$(what_runs "$pid")")
+      kill -KILL "$pid" 2>/dev/null
+      wait_until 5 ended "$pid" || continue
+    fi
     wait "$pid" 2>/dev/null
   done
+  if [ ${#stuck[@]} -gt 0 ]; then
+    test_step="stop what the test started"
+    # fail would come back here through the exit trap: this one reports and sets the status.
+    echo "FAILED at step: $test_step" >&2
+    printf '  did not end within 5 s of SIGTERM: %s\n' "${stuck[@]}" >&2
+    if [ -z "$test_failing" ]; then
+      test_failing=1
+      for stop in "${test_failure_reports[@]}"; do
+        "$stop"
+      done
+    fi
+    rm -rf "$test_tmp"
+    exit 1
+  fi
   rm -rf "$test_tmp"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-# wait_until SECONDS COMMAND...: retries the command every 50 ms until it succeeds.
+# wait_until SECONDS COMMAND...: retries the command every 50 ms until it succeeds; fails once
+# SECONDS have gone by, however long each try takes.
 wait_until() {
-  local limit=$(($1 * 20)) tries=0
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
   shift
   until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -ge "$limit" ] && return 1
+    [ "${EPOCHREALTIME//[!0-9]/}" -ge "$deadline" ] && return 1
     sleep 0.05
   done
 }
