@@ -39,7 +39,8 @@ client=$(client_of "$set_title")
 [ -n "$client" ] || fail "no client named in weston's line: $set_title"
 [ "$(client_of "$set_app_id")" = "$client" ] || fail "the title and the app id came from two clients"
 view=$(weston_scene | grep -F "top-level window '$title'")
-[[ $view == *"role xdg_toplevel, PID $game_pid,"*"top-level window '$title' of $APP_ID,"* ]] ||
+# The view's description names its role, process, title and app id; what closes it varies.
+[[ $view == *"role xdg_toplevel, PID $game_pid,"*"top-level window '$title' of $APP_ID"[^A-Za-z0-9._-]* ]] ||
   fail "weston's scene shows the window otherwise: $view"
 ok "a native xdg_toplevel of the game's own process, titled '$title', app id '$APP_ID'"
 sleep 0.3
