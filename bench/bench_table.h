@@ -13,7 +13,8 @@ namespace benchTable {
 // cost) and, where there is one, against the toolkit's bare floor, with its goal and verdict, or "reported" where no
 // goal can be met or kept.
 struct Row {
-    std::string measure, value, floor, ratio;
+    std::string measure, value;
+    std::string floor = "-", ratio = "-";
     std::string bareFloor = "-", bareRatio = "-";
     std::string goal;
 };

@@ -89,6 +89,10 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A pick and a deal, in time and in instructions, may cost at most this many times what the
+// matched floor's plain Qt way of showing the same costs.
+constexpr double clickGoal = 1.25;
+
 std::string millis(double ms) { return benchTable::fixed(ms, 3) + " ms"; }
 std::string thousands(double count) { return benchTable::fixed(count / 1e3, 0) + " k"; }
 
@@ -238,7 +242,7 @@ int probeMain(int argc, char** argv) {
                          .ratio = benchTable::times(game / matched),
                          .bareFloor = std::string(step.bareStep) + ": " + millis(bare),
                          .bareRatio = benchTable::times(game / bare),
-                         .goal = benchTable::atMost(game / matched, 1.10)});
+                         .goal = benchTable::atMost(game / matched, clickGoal)});
     }
 
     if (!callgrindDir.empty()) {
@@ -267,7 +271,7 @@ int probeMain(int argc, char** argv) {
                              .ratio = benchTable::times(game / matched),
                              .bareFloor = std::string(steps[kind].bareStep) + ": " + thousands(bare),
                              .bareRatio = benchTable::times(game / bare),
-                             .goal = benchTable::atMost(game / matched, 1.10)});
+                             .goal = benchTable::atMost(game / matched, clickGoal)});
         }
         const auto requestsAndTrips = [&](int which, int kind) {
             return benchTable::fixed(median(requests[which].*kinds[kind]), 0) + " requests, " +

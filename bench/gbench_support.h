@@ -56,4 +56,12 @@ private:
     bool failed_ = false;
 };
 
+// Runs the benchmarks the command line selects into `collector`, then ends Google Benchmark; false
+// when one of them failed.
+inline bool runAll(MedianCollector& collector) {
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    return !collector.failed();
+}
+
 }  // namespace benchSupport

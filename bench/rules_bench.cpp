@@ -148,9 +148,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("pick", pick)->Unit(benchmark::kNanosecond);
 
     benchSupport::MedianCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    if (collector.failed()) {
+    if (!benchSupport::runAll(collector)) {
         return 1;
     }
 

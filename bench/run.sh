@@ -30,7 +30,12 @@ logs=$(mktemp -d)
 home=$(mktemp -d)
 trap 'rm -rf "$logs" "$home"' EXIT
 
-# Each program prints its details as it goes and its table rows as lines starting "| ".
+# Each program prints its details as it goes and its table rows as lines starting "| ". A row that
+# cannot be measured here is still a row of the table, saying why.
+not_measured() {
+  echo "| $1 | not measured | $2 | - | - | - | $3 |" >>"$logs/not_measured"
+}
+
 section() {
   local title=$1 log=$2
   shift 2
@@ -54,6 +59,8 @@ if command -v valgrind >/dev/null; then
   probe+=(--callgrind "$build/bench/callgrind")
 else
   echo "run.sh: valgrind is missing, so the instruction counts are left out (Debian package valgrind)" >&2
+  not_measured "instructions to the first frame, and per pick and deal; X requests per click (callgrind)" "-" \
+    "valgrind is missing (Debian package valgrind): not measured"
 fi
 section "start-up and memory: the game against a bare Qt window (Xvfb)" "$logs/startup" \
   "${probe[@]}" "$build/window/tolp" "$build/bench/tolp_floor"
@@ -79,6 +86,10 @@ if [ ${#peers[@]} -gt 0 ]; then
     env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
     XDG_RUNTIME_DIR="$home/run" dbus-run-session -- "${peer_probe[@]}" "$build/window/tolp" "${peers[@]}"
 fi
+for peer in "${missing[@]}"; do
+  not_measured "exec to first paint, peak memory and one click beside $peer" "$peer: not installed" \
+    "no goal (another program with its own work): not installed"
+done
 if [ ${#missing[@]} -gt 0 ]; then
   echo
   echo "run.sh: the game is not measured beside ${missing[*]} (not installed); to add them to the table:"
@@ -92,4 +103,5 @@ echo "| measure | value | floor | ratio | bare floor | ratio to bare | goal: ver
 echo "|---|---|---|---|---|---|---|"
 tables=("$logs/startup" "$logs/clicks" "$logs/rules" "$logs/window")
 [ -f "$logs/peers" ] && tables+=("$logs/peers")
+[ -f "$logs/not_measured" ] && tables+=("$logs/not_measured")
 cat "${tables[@]}" | grep '^| '

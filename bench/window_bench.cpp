@@ -94,9 +94,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("form1_repaint", repaint)->Unit(benchmark::kMicrosecond);
 
     benchSupport::MedianCollector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    if (collector.failed()) {
+    if (!benchSupport::runAll(collector)) {
         return 1;
     }
 

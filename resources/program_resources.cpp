@@ -37,18 +37,23 @@ const char* bitmapFault(const QByteArray& bytes) {
         return "its length does not match its header";
     }
     const uint32_t offset = readLittleEndian(bytes, 10, 4);
+    const uint32_t infoSize = readLittleEndian(bytes, 14, 4);
     const auto width = int32_t(readLittleEndian(bytes, 18, 4));
     const auto height = int32_t(readLittleEndian(bytes, 22, 4));
     const uint32_t bitsPerPixel = readLittleEndian(bytes, 28, 2);
-    if (readLittleEndian(bytes, 14, 4) < 40 || bitsPerPixel != 24 || readLittleEndian(bytes, 30, 4) != 0) {
+    if (infoSize < 40 || bitsPerPixel != 24 || readLittleEndian(bytes, 30, 4) != 0) {
         return "not an uncompressed 24-bit bitmap";
     }
     if (width <= 0 || width > 4096 || height == 0 || height < -4096 || height > 4096) {
         return "its size is out of range";
     }
+    // The pixels follow the file header's 14 bytes and the info header, whatever its length.
+    if (offset < 14 + uint64_t(infoSize)) {
+        return "its pixels start inside its header";
+    }
     const uint64_t rowBytes = (uint64_t(width) * 3 + 3) / 4 * 4;
     const uint64_t rows = uint64_t(height < 0 ? -int64_t(height) : height);
-    if (offset < headerSize || offset + rowBytes * rows > uint64_t(bytes.size())) {
+    if (offset + rowBytes * rows > uint64_t(bytes.size())) {
         return "its pixels are cut off";
     }
     return nullptr;
@@ -57,9 +62,8 @@ const char* bitmapFault(const QByteArray& bytes) {
 // The pixels of a bitmap that bitmapFault has passed: uncompressed 24-bit rows, padded to four
 // bytes, stored bottom-up unless the height is negative. Decoded straight into the screen's own
 // 32-bit format, which is several times quicker than a general image reader and needs no
-// conversion when the pixmap is made: against QImage's BMP reader it spares 4.3 M instructions of
-// the 96.3 M to the first frame, and a deal runs 0.83 M instead of 2.96 M (callgrind). A test
-// holds its pixels to QImage's reading of the committed files.
+// conversion when the pixmap is made (what it spares: docs/benchmarks.md). A test holds its
+// pixels to QImage's reading of the committed files.
 QImage decodeBitmap(const QByteArray& bytes) {
     const uint32_t offset = readLittleEndian(bytes, 10, 4);
     const auto width = int32_t(readLittleEndian(bytes, 18, 4));

@@ -13,7 +13,8 @@ namespace resources {
 // A bitmap that is missing or does not decode ends the program with a message naming it.
 QPixmap cardBitmap(int number, qreal devicePixelRatio = 1.0);
 
-// The program's icon, with every size it carries (the .ico's images and the PNG renderings).
+// The window's icon: the theme's PNG renderings from 16 up to largestWindowIcon (64) pixels, whose
+// 16 and 32 pixel images are the .ico's own; neither the .ico nor the larger PNGs.
 QIcon programIcon();
 
 // The window's title followed by " v. major.minor.revision" from the version record,

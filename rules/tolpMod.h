@@ -11,7 +11,7 @@ struct RoundState {
     int leaf1 = 0;      // slot 1, always in play: the card (1..4) holding a leaf
     int leaf2 = 0;      // slot 2, in play when ratio >= 2
     int leaf3 = 0;      // slot 3, in play when ratio == 3
-    int pick = 0;       // card picked this round; 0 until the first pick writes it
+    int pick = 0;       // the card last picked, kept across deals; 0 until the first pick
     int roundOver = 0;  // 0 while the round waits for a pick, 1 once it is scored
     std::uint64_t wins = 0;
     std::uint64_t losses = 0;

@@ -36,8 +36,8 @@ void AutoSizeLabel::fitToText() {
     // bounding box in a 2000-pixel-wide area, aligned as the label aligns it but not centred, tabs
     // expanded, plus the margins. QLabel also works out its minimum size hint on the way, which
     // lays the text out twice more; the captions change with every deal and every score, so it is
-    // done here once. That spares 0.5 M instructions of the 96.3 M to the first frame and 0.11 M of
-    // a deal's 0.83 M (callgrind); a test holds the size to QLabel's for a table of captions and fonts.
+    // done here once (what it spares: docs/benchmarks.md). A test holds the size to QLabel's for a
+    // table of captions and fonts.
     if (wordWrap() || frameWidth() != 0 || indent() > 0) {
         adjustSize();
         return;

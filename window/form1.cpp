@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,7 +11,6 @@
 
 #include "accessibility.h"
 #include "auto_size_label.h"
-#include "counter_frame.h"
 #include "first_character_menu.h"
 #include "line_control.h"
 #include "picture_box.h"
@@ -51,7 +51,6 @@ Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent),
     // The background is a fixed light grey whatever the desktop's theme, so text in the toolkit's
     // own colours needs a light palette to stay readable; the menus' popups take it too.
     setPalette(QPalette(QColor(0xF0, 0xF0, 0xF0)));
-    setAttribute(Qt::WA_WindowPropagation);
 
     buildClientArea();
     buildCards();
@@ -158,10 +157,10 @@ void Form1::buildLabels() {
 }
 
 void Form1::buildFramesAndButtons() {
-    Frame1 = new CounterFrame(QStringLiteral("Wins"), client_);
+    Frame1 = new QGroupBox(QStringLiteral("Wins"), client_);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(px(360), px(3240), px(1215), px(735));
-    Frame2 = new CounterFrame(QStringLiteral("Losses"), client_);
+    Frame2 = new QGroupBox(QStringLiteral("Losses"), client_);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(px(5400), px(3240), px(1215), px(735));
 
@@ -210,6 +209,8 @@ void Form1::buildArrow() {
 void Form1::buildMenus() {
     auto addMenuTitle = [this](const QString& title) {
         auto* menu = new FirstCharacterMenu(title, this);
+        // A popup is a window of its own, which takes its parent's palette only when asked to.
+        menu->setAttribute(Qt::WA_WindowPropagation);
         menuBar()->addMenu(menu);
         return menu;
     };

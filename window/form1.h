@@ -17,10 +17,10 @@
 #include "tolpMod.h"
 
 class AutoSizeLabel;
-class CounterFrame;
 class LineControl;
 class PictureBox;
 class QAction;
+class QGroupBox;
 class QMenu;
 class QPushButton;
 
@@ -135,8 +135,8 @@ private:
     AutoSizeLabel* Label2 = nullptr;  // wins counter, in Frame1
     AutoSizeLabel* Label3 = nullptr;  // losses counter, in Frame2
 
-    CounterFrame* Frame1 = nullptr;
-    CounterFrame* Frame2 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 

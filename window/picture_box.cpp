@@ -42,9 +42,8 @@ bool PictureBox::drawSunkenPanel(QPainter& painter) {
     // At a whole scale, the very pixels QFrame's sunken WinPanel draws, filled as rows and columns
     // one screen pixel wide, which the raster engine does far more cheaply than its pen strokes:
     // dark outside and shadow inside along the top and left, light outside and midlight inside
-    // along the bottom and right. Against QFrame's own drawing it spares 0.45 M instructions of the
-    // 96.3 M to the first frame, and 0.11 M of a pick's 0.42 M and of a deal's 0.83 M (callgrind);
-    // a test holds its pixels to QFrame's at every scale.
+    // along the bottom and right (what it spares: docs/benchmarks.md). A test holds its pixels to
+    // QFrame's at every scale.
     painter.save();
     painter.scale(1.0 / scale, 1.0 / scale);
     const int w = width() * scale, h = height() * scale;

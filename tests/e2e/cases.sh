@@ -136,9 +136,20 @@ case_cover_and_reset() {
   expect_counters_zero "after a click on a back in a scored round"
 }
 
-# ratio_menu_open: whether a menu of the game's is open (it opens as a window of its own).
-ratio_menu_open() {
+# menu_open: whether a menu of the game's is open (it opens as a window of its own).
+menu_open() {
   xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$e2e_win"
+}
+
+# open_menu KEYS: presses KEYS (alt+r, say) and waits for a menu's popup to show.
+open_menu() {
+  local tries=0 limit=$((e2e_wait_ms / 10))
+  key "$1"
+  until menu_open; do
+    tries=$((tries + 1))
+    [ "$tries" -gt "$limit" ] && fail "$1 opened no menu"
+    sleep 0.01
+  done
 }
 
 # choose_ratio_by KEYS N: opens the Ratio menu with Alt+R, presses KEYS, and waits for the menu
@@ -146,16 +157,11 @@ ratio_menu_open() {
 choose_ratio_by() {
   local keys=$1 tries=0 limit=$((e2e_wait_ms / 10))
   step "choose ratio $2: Alt+R, then $keys"
-  key alt+r
-  until ratio_menu_open; do
-    tries=$((tries + 1))
-    [ "$tries" -gt "$limit" ] && fail "Alt+R opened no menu"
-    sleep 0.01
-  done
+  open_menu alt+r
   # shellcheck disable=SC2086 # KEYS is a list of key names
   key $keys
   tries=0
-  while ratio_menu_open; do
+  while menu_open; do
     tries=$((tries + 1))
     [ "$tries" -gt "$limit" ] && fail "the Ratio menu is still open after $keys"
     sleep 0.01
@@ -285,6 +291,18 @@ case_exit_ctrl_x() {
   launch
   step "Ctrl+X ends the game"
   key ctrl+x
+  wait_exit
+}
+
+# Exit has no access key: with the File menu open, E, its first character, chooses it.
+case_exit_menu_keys() {
+  start_x
+  launch
+  step "Alt+F opens the File menu"
+  open_menu alt+f
+  game_status 0 >/dev/null && fail "Alt+F alone ended the game"
+  step "E chooses Exit, which ends the game"
+  key e
   wait_exit
 }
 

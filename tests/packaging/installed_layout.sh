@@ -114,6 +114,22 @@ check "changelog.gz opens and names version $version" \
 check "manual page tolp(6) opens and is titled TOLP" \
   bash -c 'gzip -dc "$1" | grep -q "^\.TH TOLP 6 "' _ "$root/usr/share/man/man6/tolp.6.gz"
 
+echo "== the manual page's FILES"
+# Each file the package installs, the manual page aside, must lie at a path FILES names, or under a
+# folder it names; a * there stands for any part of a path.
+named_paths=$(gzip -dc "$root/usr/share/man/man6/tolp.6.gz" | sed -n '/^\.SH FILES/,/^\.SH /s/^\.I //p' | sed 's/\\-/-/g')
+check "FILES names some path" [ -n "$named_paths" ]
+while IFS= read -r -d '' installed; do
+  path=${installed#"$root"}
+  [ "$path" = /usr/share/man/man6/tolp.6.gz ] && continue
+  named=no
+  while IFS= read -r pattern; do
+    # shellcheck disable=SC2254 # the pattern is meant as a pattern
+    case "$path" in $pattern | ${pattern%/}/*) named=yes ;; esac
+  done <<<"$named_paths"
+  check "FILES names $path" [ "$named" = yes ]
+done < <(find "$root" -type f -print0 | sort -z)
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1

@@ -131,8 +131,8 @@ TEST_P(BadBitmap, EndsTheProgramNamingTheBitmap) {
 }
 
 const FatalCase fatalCases[] = {
-    {"Missing", "9", "1", "is missing"},
-    {"MissingDoubleSize", "9", "2", "is missing"},
+    {"Missing", "11", "1", "is missing"},
+    {"MissingDoubleSize", "11", "2", "is missing"},
     {"NumberZero", "0", "1", "is missing"},
     {"NegativeNumber", "-1", "1", "is missing"},
     {"PixelsCutOff", "4", "1", "pixels are cut off"},
@@ -140,6 +140,8 @@ const FatalCase fatalCases[] = {
     {"NotTwentyFourBit", "6", "1", "not an uncompressed 24-bit bitmap"},
     {"LengthDisagreesWithHeader", "7", "1", "length does not match"},
     {"NotABitmap", "8", "1", "not a bitmap"},
+    {"PixelsInsideTheHeaders", "9", "1", "pixels start inside its header"},
+    {"PixelsInsideALongerInfoHeader", "10", "1", "pixels start inside its header"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bitmaps, BadBitmap, testing::ValuesIn(fatalCases),

@@ -25,6 +25,7 @@
 #include "display.h"
 #include "form1.h"
 #include "program_resources.h"
+#include "qt_warnings.h"
 #include "random_source.h"
 
 namespace {
@@ -99,6 +100,7 @@ class RandomEventsTest : public QObject {
 
 private slots:
     void initTestCase();
+    void init() { tolp::testing::failOnQtWarnings(); }
     void randomEvents();
 
 private:
@@ -133,6 +135,7 @@ private:
 };
 
 void RandomEventsTest::initTestCase() {
+    tolp::testing::failOnQtWarnings();
     // The program's process-wide set-up, made once as main() makes it.
     accessibility::installInterfaces();
     seed_ = seedFromEnvironment();

@@ -13,6 +13,7 @@
 
 #include "accessibility.h"
 #include "form1.h"
+#include "qt_warnings.h"
 #include "random_sources.h"
 
 template <class T = QWidget>
@@ -47,6 +48,7 @@ inline bool showAndActivate(Form1& form) {
 // The set-up the window tests share: before each test function a new Form1, dealing cyclingCards()
 // round and round, shown and active; after it, the window gone. A test class derives from it and
 // adds its own test slots; QtTest finds init and cleanup here, unless the class declares its own.
+// A Qt warning fails the test function it comes in.
 class Form1Test : public QObject {
     Q_OBJECT
 
@@ -63,6 +65,7 @@ protected:
 
 private slots:
     void init() {
+        tolp::testing::failOnQtWarnings();
         makeForm();
         QVERIFY(showAndActivate(*form_));
     }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "auto_size_label.h"
+#include "qt_warnings.h"
 #include "window_fonts.h"
 
 namespace {
@@ -53,6 +54,7 @@ class AutoSizeLabelTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { tolp::testing::failOnQtWarnings(); }
     void fitsAsQLabelSizeHint_data();
     void fitsAsQLabelSizeHint();
     void refitsOnAChangeOfFont();

@@ -55,6 +55,7 @@ class Form1FrameGuardTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { tolp::testing::failOnQtWarnings(); }
     void maximisedComesBack();
     void otherStatesStay_data();
     void otherStatesStay();

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -427,6 +428,7 @@ void Form1LayoutTest::openingPosition() {
 void Form1LayoutTest::readableUnderDarkTheme() {
     form_.reset();
     const QPalette original = QApplication::palette();
+    const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
     QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x20, 0x20, 0x20));
     dark.setColor(QPalette::WindowText, Qt::white);
     dark.setColor(QPalette::ButtonText, Qt::white);
@@ -450,7 +452,15 @@ void Form1LayoutTest::readableUnderDarkTheme() {
     const QPalette bar = form_->menuBar()->palette();
     QVERIFY(contrast(bar.color(QPalette::ButtonText), bar.color(QPalette::Button)) >= 4.5);
     QVERIFY(contrast(bar.color(QPalette::WindowText), bar.color(QPalette::Window)) >= 4.5);
-    QApplication::setPalette(original);
+    // The menus' popups are windows of their own: they must stay as light as the window, not turn
+    // to the desktop's dark colours, and readable.
+    const QColor light = form_->palette().color(QPalette::Window);
+    for (const char* name : {"mnuFile", "mnuoptions", "mnuRatio"}) {
+        const QPalette popup = control<QMenu>(*form_, name)->palette();
+        QVERIFY2(popup.color(QPalette::Window) == light, name);
+        QVERIFY2(contrast(popup.color(QPalette::WindowText), popup.color(QPalette::Window)) >= 4.5, name);
+        QVERIFY2(contrast(popup.color(QPalette::Text), popup.color(QPalette::Base)) >= 4.5, name);
+    }
 }
 
 void Form1LayoutTest::menuBarTitles() {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -73,7 +74,7 @@ void pressKey(Form1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::No
 }
 
 enum class Replay { FaceClick, Button, ButtonBySpace, MenuClick, MenuByKeys, CtrlP };
-enum class Exit { Button, ButtonByReturn, MenuClick, CtrlX, CloseBox };
+enum class Exit { Button, ButtonByReturn, MenuClick, MenuByKeys, CtrlX, CloseBox };
 
 }  // namespace
 
@@ -259,8 +260,16 @@ void Form1PlayTest::replay() {
     const QString wins = winsText(*form_);
     const QString losses = lossesText(*form_);
     const std::size_t draws = random_->draws();
+    std::array<qint64, 4> pictures{};
+    for (int c = 1; c <= 4; ++c) {
+        pictures[c - 1] = face(*form_, c)->pixmap().cacheKey();
+    }
     replayBy(how, card);
     QVERIFY2(random_->draws() > draws, "no new deal");
+    // A deal loads every face afresh, with no cache.
+    for (int c = 1; c <= 4; ++c) {
+        QVERIFY(face(*form_, c)->pixmap().cacheKey() != pictures[c - 1]);
+    }
     QVERIFY(allBacksShown(*form_));
     QCOMPARE(form_->roundState().roundOver, 0);
     QCOMPARE(leafFaces(*form_), 1);
@@ -567,6 +576,7 @@ void Form1PlayTest::exitPaths_data() {
     QTest::newRow("Exit button") << Exit::Button;
     QTest::newRow("Return on the focused Exit button") << Exit::ButtonByReturn;
     QTest::newRow("Exit menu entry") << Exit::MenuClick;
+    QTest::newRow("File menu opened with Alt+F, Exit chosen by E") << Exit::MenuByKeys;
     QTest::newRow("Ctrl+X") << Exit::CtrlX;
     QTest::newRow("close box") << Exit::CloseBox;
 }
@@ -586,6 +596,13 @@ void Form1PlayTest::exitPaths() {
         case Exit::MenuClick:
             chooseFromMenu(*form_, "mnuFile", "mnuExit");
             break;
+        case Exit::MenuByKeys: {
+            pressKey(*form_, Qt::Key_F, Qt::AltModifier);
+            auto* menu = control<QMenu>(*form_, "mnuFile");
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_E);
+            break;
+        }
         case Exit::CtrlX:
             pressKey(*form_, Qt::Key_X, Qt::ControlModifier);
             break;

@@ -56,6 +56,7 @@ private slots:
 
 // The shared set-up, but on the plain screen for sure.
 void Form1ScreenChangeTest::init() {
+    tolp::testing::failOnQtWarnings();
     makeForm();
     // The native window, made early, so that the window opens on the plain screen.
     form_->winId();

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "platform_choice.h"
+#include "qt_warnings.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ class PlatformChoiceTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { tolp::testing::failOnQtWarnings(); }
     void choice_data();
     void choice();
     void missingPluginNamed();
