@@ -2,12 +2,17 @@
 #include "form1.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "accessibility.h"
 #include "auto_size_label.h"
@@ -33,6 +38,20 @@ constexpr tolp::Colour lightGrey = 0x00C0C0C0;
 
 QString winsName(std::uint64_t count) { return QStringLiteral("Wins: %1").arg(count); }
 QString lossesName(std::uint64_t count) { return QStringLiteral("Losses: %1").arg(count); }
+
+// `rect` moved, along each direction where it reaches past `available`, as far as it must to lie
+// on it (to its start, where it is larger).
+QRect movedOn(QRect rect, const QRect& available) {
+    const auto fit = [](int start, int length, int first, int room) {
+        if (start + length > first + room) {
+            start = first + room - length;
+        }
+        return std::max(start, first);
+    };
+    rect.moveTo(fit(rect.x(), rect.width(), available.x(), available.width()),
+                fit(rect.y(), rect.height(), available.y(), available.height()));
+    return rect;
+}
 
 void setTextColour(QWidget* widget, QColor colour) {
     QPalette palette = widget->palette();
@@ -67,6 +86,39 @@ Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent),
 
     Form_Load();
 }
+
+// Once the window is first on screen, with its frame: where the frame reaches past the screen's
+// edge, the window moves on by as much. Where it lies on the screen, as at the layout's place on
+// any usual screen, nothing moves.
+class Form1::FrameOnScreen final : public QObject {
+public:
+    explicit FrameOnScreen(Form1& form) : form_(form) { form.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &form_ && event->type() == QEvent::Show && form_.windowHandle() && !watching_) {
+            form_.windowHandle()->installEventFilter(this);
+            watching_ = true;
+        } else if (watched == form_.windowHandle() && event->type() == QEvent::Expose &&
+                   form_.windowHandle()->isExposed()) {
+            form_.windowHandle()->removeEventFilter(this);
+            form_.removeEventFilter(this);
+            const QScreen* target = form_.screen();
+            const QRect frame = form_.frameGeometry();
+            if (target && frame.size() != form_.size()) {
+                const QRect on = movedOn(frame, target->availableGeometry());
+                if (on != frame) {
+                    form_.setGeometry(form_.geometry().translated(on.topLeft() - frame.topLeft()));
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    Form1& form_;
+    bool watching_ = false;
+};
 
 Form1::~Form1() = default;
 
@@ -262,8 +314,12 @@ void Form1::placeOnScreen() {
     // The geometry of a top-level widget leaves out the frame, and the client area starts below
     // the menu bar; platforms that place windows themselves ignore the position.
     const int menuHeight = menuBar()->sizeHint().height();
-    setGeometry(formLayout::clientLeft, formLayout::clientTop - menuHeight, formLayout::clientWidth,
-                formLayout::clientHeight + menuHeight);
+    const QRect place(formLayout::clientLeft, formLayout::clientTop - menuHeight, formLayout::clientWidth,
+                      formLayout::clientHeight + menuHeight);
+    const QScreen* target = screen();
+    setGeometry(target ? movedOn(place, target->availableGeometry()) : place);
+    // The frame's size is known only once the window manager has framed the window.
+    frameCheck_ = std::make_unique<FrameOnScreen>(*this);
 }
 
 PictureBox* Form1::back(int card) const {

@@ -117,6 +117,8 @@ private:
     std::optional<std::pair<QString, tolp::Colour>> heldStatus_;
 
     QWidget* client_ = nullptr;
+    class FrameOnScreen;
+    std::unique_ptr<FrameOnScreen> frameCheck_;
 
     // Card backs 1..4 lie over faces 5..8 at the same places.
     PictureBox* Picture1 = nullptr;

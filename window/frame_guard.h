@@ -11,7 +11,16 @@ class QWidget;
 // Qt's own title bar on Wayland, and the X11 window managers that ignore the hint.
 using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
+namespace frameGuard {
+// A window manager that insists (a tiling one, a phone's shell) maximises the window again
+// within this long of each undo, by `clock`, time after time, with no input to the program in
+// between: no player's hand is that quick, so a player's maximise is always undone.
+inline constexpr std::chrono::milliseconds insistWithin{60};
+// After this many such quick returns in a row the guard leaves that maximise in place.
+inline constexpr int insistTimes = 3;
+}  // namespace frameGuard
+
 // Puts the window back to its normal state whenever it becomes maximised, once the state change
-// has arrived; minimised and full-screen windows are left as they are, and so is a window
-// maximised again within a second, by `clock`, of being put back.
+// has arrived; minimised and full-screen windows are left as they are, and so is a window that a
+// window manager insists on maximising (see frameGuard).
 void keepFromMaximising(QWidget& window, MonotonicClock clock = std::chrono::steady_clock::now);

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 #include "program_resources.h"
 
@@ -115,11 +116,19 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         pressed_ = true;
     }
+    // A press anywhere else starts a pair of clicks of its own. Where the toolkit delivers a
+    // double-click's second press as a press too, before the double-click, that press is on the
+    // uncovered control, and the double-click that follows still finds it.
+    if (uncoveredByClick_ != this) {
+        takenByClick_.clear();
+        uncoveredByClick_.clear();
+    }
     QLabel::mousePressEvent(event);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = event->button() == Qt::LeftButton && pressed_ && rect().contains(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const bool click = event->button() == Qt::LeftButton && pressed_ && rect().contains(at);
     if (event->button() == Qt::LeftButton) {
         pressed_ = false;
     }
@@ -127,13 +136,33 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     if (click) {
         // Last, since the handler may hide this control or deal a new round.
         emit clicked();
+        if (isHidden() && parentWidget() != nullptr) {
+            // A picked back: the face beneath is what a quick second click would reach.
+            takenByClick_ = this;
+            uncoveredByClick_ = qobject_cast<PictureBox*>(parentWidget()->childAt(mapToParent(at)));
+        }
     }
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    // QWidget's own version would treat this as a second press; the double-click has no handler.
-    if (event->button() == Qt::LeftButton) {
+    // The second press of a double-click whose first click uncovered this control (a back picked,
+    // so this is its face) is no click of its own: it would deal at once and cover the card again
+    // before the player has seen it. Any other, after a deal or elsewhere, is a press like the first.
+    if (event->button() == Qt::LeftButton && uncoveredByClick_ == this) {
         pressed_ = false;
+        takenByClick_.clear();
+        uncoveredByClick_.clear();
+        event->accept();
+        return;
     }
-    event->accept();
+    mousePressEvent(event);
+}
+
+void PictureBox::showEvent(QShowEvent* event) {
+    // The taken control back on view means a new round: what its click uncovered lies beneath again.
+    if (takenByClick_ == this) {
+        takenByClick_.clear();
+        uncoveredByClick_.clear();
+    }
+    QLabel::showEvent(event);
 }

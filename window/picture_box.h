@@ -3,11 +3,13 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 
 class QFocusEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QPainter;
+class QShowEvent;
 
 class PictureBox : public QLabel {
     Q_OBJECT
@@ -46,6 +48,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The panel QFrame draws for WinPanel | Sunken with a line width of 2, and the table's colour
@@ -53,9 +56,15 @@ private:
     // drawing nothing, otherwise.
     bool drawSunkenPanel(QPainter& painter);
 
-    // Set by a press and spent by the release; a double-click's second press arrives as a
-    // double-click event instead, so its release finds the flag clear and clicks nothing.
+    // Set by a press and spent by the release, which then clicks. A double-click's second press
+    // counts as a press too, except on the control that its first click uncovered (see
+    // mouseDoubleClickEvent): its release then finds the flag clear and clicks nothing.
     bool pressed_ = false;
+    // The control whose click last took itself away, and the one that click uncovered under the
+    // pointer; both are forgotten at a press elsewhere, at that double-click, and once the taken
+    // control shows again.
+    static inline QPointer<PictureBox> takenByClick_;
+    static inline QPointer<PictureBox> uncoveredByClick_;
     int image_ = 0;
     // The device pixel ratio the shown card bitmap was drawn for.
     qreal imageRatio_ = 0;

@@ -116,7 +116,7 @@ maximise_by() {
     double-click) double_click_title "$window" ;;
     button)
       frame_of "$window"
-      xdotool mousemove --sync $((x + width + right - maximise_button_from_right)) $((y - top / 2)) click 1
+      xdotool mousemove $((x + width + right - maximise_button_from_right)) $((y - top / 2)) click 1
       ;;
     alt+F10) xdotool windowactivate --sync "$window" key --clearmodifiers alt+F10 ;;
   esac
@@ -147,51 +147,85 @@ echo "     $(xprop -id "$window" -notype _NET_WM_ALLOWED_ACTIONS)"
 ok "the game is up at $place (x y width height)"
 screen_width=$(xwininfo -root | awk '/Width:/ { print $2 }')
 
-# The guard leaves a maximise that comes within a second of its last undo to the window manager
-# (one that maximises again at once is not fought), so the attempts are a second apart.
-last_back=0
-a_second_after_last_back() {
-  local left=$((last_back + 1100000000 - $(date +%s%N)))
-  [ "$left" -le 0 ] || sleep "$((left / 1000000000)).$(printf '%09d' $((left % 1000000000)))"
+# full_width_configures SERIES: how many times in the series the configure events gave the game
+# the screen's whole width after a narrower one (a window manager may send several for one
+# maximise), each one a maximise.
+full_width_configures() {
+  grep -o 'width [0-9]*,' "$desk_tmp/configures-$1.log" |
+    awk -v full="$screen_width," 'BEGIN { n = 0; was = 0 } { is = ($2 == full); if (is && !was) n++; was = is } END { print n }'
 }
 
-for way in "${ways[@]}"; do
-  step "maximise the game by $way"
-  a_second_after_last_back
+# maximise_game WAY COUNT GAP: COUNT maximises of the game by WAY, each GAP seconds after the one
+# before, as quickly as a player repeats them; then the game must have been maximised each time,
+# and must end unmaximised at its own size and place.
+maximise_game() {
+  local way=$1 count=$2 gap=$3 series="$1-$2" i started next
+  step "maximise the game by $way, $count times $gap s apart"
   # The states the window manager gives the game, for the record: xprop reads the property when
   # told of a change, so a state that lasts less than that read may show as the one after it. The
   # sizes it gives come in the configure events themselves, which xev prints as they arrive.
-  xev -id "$window" -event structure >"$desk_tmp/configures-$way.log" 2>/dev/null &
+  xev -id "$window" -event structure >"$desk_tmp/configures-$series.log" 2>/dev/null &
   sizes=$!
   keep "$sizes"
-  xprop -id "$window" -notype -spy _NET_WM_STATE >"$desk_tmp/states-$way.log" 2>/dev/null &
+  xprop -id "$window" -notype -spy _NET_WM_STATE >"$desk_tmp/states-$series.log" 2>/dev/null &
   spy=$!
   keep "$spy"
-  wait_until 5 test -s "$desk_tmp/states-$way.log" || fail "xprop -spy did not start on the game's window"
+  wait_until 5 test -s "$desk_tmp/states-$series.log" || fail "xprop -spy did not start on the game's window"
   xdotool windowactivate --sync "$window"
-  maximise_by "$way" "$window"
-  # Maximised, as the plain window was: given the whole width of the screen, at least once.
-  maximised_once() { grep -q " width $screen_width," "$desk_tmp/configures-$way.log"; }
+  started=$(date +%s%N)
+  for ((i = 0; i < count; i++)); do
+    next=$((started + i * ${gap/./} * 100000000 - $(date +%s%N)))
+    [ "$next" -le 0 ] || sleep "$((next / 1000000000)).$(printf '%09d' $((next % 1000000000)))"
+    maximise_by "$way" "$window"
+  done
+  local took=$((($(date +%s%N) - started) / 1000000))
+  # Maximised each time, as the plain window was: given the whole width of the screen.
+  maximised_each_time() { [ "$(full_width_configures "$series")" -ge "$count" ]; }
   came_back() { not_maximised "$window" && [ "$(place_of "$window")" = "$place" ]; }
-  wait_until 10 maximised_once ||
-    fail "$wm_name never maximised the game by $way: $(grep -o 'width [0-9]*, height [0-9]*' "$desk_tmp/configures-$way.log" | paste -sd ' ')"
+  wait_until 10 maximised_each_time ||
+    fail "$wm_name maximised the game $(full_width_configures "$series") times of $count by $way: $(grep -o 'width [0-9]*, height [0-9]*' "$desk_tmp/configures-$series.log" | paste -sd ' ')"
   wait_until 10 came_back
-  last_back=$(date +%s%N)
   # Settled: the window manager has handled everything sent so far, and nothing maximised it again.
   wm_barrier
   kill "$spy" "$sizes"
   wait "$spy" "$sizes" 2>/dev/null
-  shot="$ARTIFACTS/$wm-$way.png"
+  shot="$ARTIFACTS/$wm-$series.png"
   printf 'window 0\nshot %s\n' "$shot" | "$XPROBE" >/dev/null 2>&1 && echo "     screenshot: $shot"
-  echo "     sizes, in order: $(grep -o 'width [0-9]*, height [0-9]*' "$desk_tmp/configures-$way.log" |
+  echo "     $count maximises in $took ms; sizes, in order: $(grep -o 'width [0-9]*, height [0-9]*' "$desk_tmp/configures-$series.log" |
     sed 's/width \([0-9]*\), height \([0-9]*\)/\1x\2/' | paste -sd ' ')"
-  echo "     states, in order: $(sed 's/^_NET_WM_STATE:.*not found.*/(none)/; s/^_NET_WM_STATE *= *$/(none)/; s/^_NET_WM_STATE *= *//; s/_NET_WM_STATE_//g' "$desk_tmp/states-$way.log" |
+  echo "     states, in order: $(sed 's/^_NET_WM_STATE:.*not found.*/(none)/; s/^_NET_WM_STATE *= *$/(none)/; s/^_NET_WM_STATE *= *//; s/_NET_WM_STATE_//g' "$desk_tmp/states-$series.log" |
     paste -sd '|' | sed 's/|/ -> /g')"
-  not_maximised "$window" || fail "the game stayed maximised after $way: $(states "$window")"
+  not_maximised "$window" || fail "the game stayed maximised after $count maximises by $way: $(states "$window")"
   [ "$(place_of "$window")" = "$place" ] ||
-    fail "the game came back at $(place_of "$window"), not at $place, after $way"
-  ok "$way maximised the game, and it came back unmaximised at $place"
+    fail "the game came back at $(place_of "$window"), not at $place, after $count maximises by $way"
+  ok "$way maximised the game $count times $gap s apart, and it came back unmaximised at $place each time"
+}
+
+# Once; twice 0.4 s apart, as a player who clicks again; ten times within five seconds.
+for way in "${ways[@]}"; do
+  maximise_game "$way" 1 0
+  maximise_game "$way" 2 0.4
+  maximise_game "$way" 10 0.5
 done
+
+# A client that maximises the game again whenever it is not, as a window manager that insists
+# does: the game gives in after a few undos instead of fighting it in a loop.
+step "a client insists on the game being maximised"
+: "${INSIST_MAXIMISED:?INSIST_MAXIMISED must name the insisting client}"
+"$INSIST_MAXIMISED" "$window" >"$desk_tmp/insist.log" 2>&1 &
+keep $!
+asked() { grep -c '^asked' "$desk_tmp/insist.log"; }
+wait_until 10 maximised "$window" || fail "the insisting client never got the game maximised"
+# Left maximised: no more undos, so no more requests, for a second and a half.
+settled() {
+  local before
+  before=$(asked)
+  sleep 1.5
+  maximised "$window" && [ "$(asked)" = "$before" ]
+}
+wait_until 20 settled || fail "the game is still fought over after $(asked) requests: $(states "$window")"
+echo "     the insisting client asked $(asked) times before the game stayed maximised, at (ms): $(awk '/^asked/ { print $4 }' "$desk_tmp/insist.log" | paste -sd ' ')"
+ok "the game gave in to a client that insists, after $(asked) requests"
 
 step "the game still runs"
 kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"

@@ -80,6 +80,29 @@ sleep 0.3
 back || fail "the window did not stay at ($left, $top)-($right, $bottom): it lies at $(view)"
 ok "a click at ($want_x, $want_y) asked for maximise, and the window put itself back at once, at its own size and place"
 
+# click_maximise COUNT GAP: COUNT clicks on the maximise button, GAP seconds apart, as a player
+# repeats them; weston must have been asked to maximise, and the window to be put back, once for
+# each, and the window must end at its own size and place.
+requests() { grep -c "rq xdg_toplevel@[0-9]*\.$1()" "$desk_tmp/proto.log"; }
+click_maximise() {
+  local count=$1 gap=$2 asked put i
+  step "click the maximise button $count times $gap s apart"
+  asked=$(requests set_maximized) put=$(requests unset_maximized)
+  for ((i = 1; i <= count; i++)); do
+    xdotool click 1
+    [ "$i" = "$count" ] || sleep "$gap"
+  done
+  each() { [ "$(requests set_maximized)" -ge $((asked + count)) ] && [ "$(requests unset_maximized)" -ge $((put + count)) ]; }
+  wait_until 10 each ||
+    fail "$count clicks asked weston for $(($(requests set_maximized) - asked)) maximises and the window for $(($(requests unset_maximized) - put)) returns"
+  wait_until 10 back || fail "the window did not come back to ($left, $top)-($right, $bottom) after $count clicks: it lies at $(view)"
+  sleep 0.3
+  back || fail "the window did not stay at ($left, $top)-($right, $bottom) after $count clicks: it lies at $(view)"
+  ok "$count clicks $gap s apart each maximised the window, and it put itself back each time, at its own size and place"
+}
+click_maximise 2 0.4
+click_maximise 10 0.5
+
 step "the game still runs"
 kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
 echo "all steps passed"

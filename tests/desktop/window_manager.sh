@@ -24,10 +24,12 @@ frame_of() {
   read -r x y width _ <<<"$(place_of "$1")"
 }
 
-# double_click_title WINDOW: a double-click a third of the way along its title bar.
+# double_click_title WINDOW: a double-click a third of the way along its title bar. (No --sync on
+# the move: it would wait for ever where the pointer is there already; the server takes the move
+# and the clicks in order all the same.)
 double_click_title() {
   frame_of "$1"
-  xdotool mousemove --sync $((x + width / 3)) $((y - top / 2)) click --repeat 2 --delay 60 1
+  xdotool mousemove $((x + width / 3)) $((y - top / 2)) click --repeat 2 --delay 60 1
 }
 
 # start_reference COMMAND...: starts a plain window without frame hints, titled or named

@@ -286,6 +286,72 @@ case_double_click() {
   done
 }
 
+# A click on a back right after another input, quick enough for the toolkit to pair the two
+# clicks as a double-click, or after a pause. A double-click counts as one pick only when its first
+# click picked that card in this round; after any deal, the next click on a back picks it. Each row:
+# what comes first (card 2 is picked by a click before it, except in the "face" rows, where its face
+# already shows), the pace, and what card 2 must show at the end.
+readonly quick_pick_rows=(
+  "click fast face" # a double-click on a back: one pick, its face stays
+  "click slow back" # two clicks: a pick, then the click on its face deals
+  "ctrl+p fast face"
+  "ctrl+p slow face"
+  "button fast face"
+  "button slow face"
+  "menu fast face"
+  "menu slow face"
+  "face fast face" # the click on the face deals; the next, on the back, picks
+  "face slow face"
+)
+case_quick_pick() {
+  start_x
+  launch
+  local row first pace want x y bx by between wrong=()
+  x=$(($(card_left 2) + card_width / 2))
+  y=$((e2e_top + card_top + card_height / 2))
+  bx=$play_again_x
+  by=$((e2e_top + play_again_y))
+  for row in "${quick_pick_rows[@]}"; do
+    read -r first pace want <<<"$row"
+    step "$first, $pace: a new round"
+    key ctrl+p
+    all_backs
+    # Apart from the row before it, which the toolkit would otherwise pair with this one.
+    sleep 0.6
+    between=(sleep 0)
+    [ "$pace" = slow ] && between=(sleep 0.6)
+    step "$first, $pace: then a click on card 2"
+    case $first in
+      click) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 ;;
+      ctrl+p) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 key --delay 0 ctrl+p ;;
+      button) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 \
+        mousemove --window "$e2e_win" "$bx" "$by" click --delay 0 1 ;;
+      menu) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 key --delay 0 alt+o p ;;
+      face)
+        xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1
+        wait_card 2 face
+        sleep 0.6
+        xdotool click --delay 0 1
+        ;;
+    esac
+    "${between[@]}"
+    xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1
+    settle
+    step "$first, $pace: card 2 shows its $want"
+    probe waitcard "$(card_image_x 2)" "$(card_image_y)" "$want" "$e2e_wait_ms"
+    case "$reply" in
+      error*) fail "cannot read card 2: $reply" ;;
+      timeout*)
+        reply=${reply#timeout }
+        echo "$first, $pace: card 2 shows ${reply%% *}, not its $want"
+        wrong+=("$first $pace")
+        ;;
+      *) echo "$first, $pace: card 2 shows its $want" ;;
+    esac
+  done
+  [ ${#wrong[@]} -eq 0 ] || fail "a click on card 2 went wrong after: $(printf '%s\n' "${wrong[@]}" | paste -sd ',' | sed 's/,/, /g')"
+}
+
 case_exit_ctrl_x() {
   start_x
   launch
@@ -321,6 +387,61 @@ case_exit_close_request() {
   probe close
   [ "$reply" = ok ] || fail "cannot send the close request: $reply"
   wait_exit
+}
+
+# menu_left KEY: the left edge, in window coordinates, of the menu that KEY opens (alt+f, alt+r):
+# a menu opens beneath its title, so its left edge is the title's. Left in $reply.
+menu_left() {
+  step "find the title that $1 opens"
+  key "$1"
+  local popup="" tries=0
+  until popup=$(xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vx "$e2e_win" | head -n1) && [ -n "$popup" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -gt $((e2e_wait_ms / 10)) ] && fail "$1 opened no menu"
+    sleep 0.01
+  done
+  local popup_x window_x
+  popup_x=$(xdotool getwindowgeometry --shell "$popup" | sed -n 's/^X=//p')
+  window_x=$(xdotool getwindowgeometry --shell "$e2e_win" | sed -n 's/^X=//p')
+  key Escape Escape
+  while xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$e2e_win"; do sleep 0.01; done
+  reply=$((popup_x - window_x))
+}
+
+# Exit chosen from a menu opened by a press on its title dragged out of the window, with a click
+# on another title, a shortcut and a click on the table queued behind it: the window's end is the
+# program's end, whatever those open on the way out. Each run is a game of its own.
+case_exit_with_input_queued() {
+  start_x
+  local run runs=${EXIT_RUNS:-10} file_x ratio_x win_x win_y bar_y alive=0
+  for ((run = 1; run <= runs; run++)); do
+    launch
+    menu_left alt+f
+    file_x=$((reply + 12))
+    menu_left alt+r
+    ratio_x=$((reply + 12))
+    # Screen coordinates: the window may be gone before the last of these reach the server.
+    read -r win_x win_y <<<"$(xdotool getwindowgeometry --shell "$e2e_win" | sed -n 's/^[XY]=//p' | paste -sd ' ')"
+    bar_y=$((win_y + e2e_top / 2))
+    step "run $run: press on File, drag out of the window and release there; then E, a click on Ratio, Ctrl+A and a click on the table"
+    xdotool mousemove $((win_x + file_x)) "$bar_y" mousedown 1 mousemove $((win_x + 600)) $((win_y + 500)) mouseup 1 \
+      key --delay 0 e mousemove $((win_x + ratio_x)) "$bar_y" click --delay 0 1 key --delay 0 ctrl+a \
+      mousemove $((win_x + 200)) $((win_y + e2e_top + 200)) click --delay 0 1
+    step "run $run: the game ends"
+    if ! reply=$(game_status 3); then
+      xdotool search --onlyvisible --name '^The Davivev Game' >/dev/null 2>&1 &&
+        fail "run $run: the window is still shown: Exit was not chosen"
+      alive=$((alive + 1))
+      echo "run $run: the window is gone and the program still runs"
+      kill "$game_pid"
+      game_status 5 >/dev/null
+    elif [ "$reply" != 0 ]; then
+      fail "run $run: the game ended with exit status $reply, not 0"
+    fi
+    game_pid=""
+  done
+  echo "$alive of $runs runs left the program running"
+  [ "$alive" = 0 ] || fail "$alive of $runs runs left the program running after its window closed"
 }
 
 # The frame offers minimise and close but no maximise, read from the Motif hints the window

@@ -206,7 +206,7 @@ void RandomEventsTest::fail(const std::string& what) {
 }
 
 // The outcome an event must have, worked out from the state before it and from what it hit.
-enum class Expect { nothing, pick, replay, reset, ratio };
+enum class Expect { nothing, pick, replay, replayAndPick, reset, ratio };
 
 std::string describe(const Shown& s) {
     std::string text = "ratio " + std::to_string(s.state.ratio) + ", slots " + std::to_string(s.state.leaf1) + " " +
@@ -265,9 +265,10 @@ void RandomEventsTest::randomEvents() {
             if (hit->target == Target::card) {
                 card = hit->card;
                 // The back lies over the face: a shown back takes the click, a hidden one lets the
-                // face take it. A double-click acts as its first click; its second press has no handler.
+                // face take it. The second press of a double-click counts too, except on the face its
+                // first click uncovered: a double-click on a face deals, then picks that card.
                 if (!before.backShown[card - 1]) {
-                    expect = Expect::replay;
+                    expect = twice ? Expect::replayAndPick : Expect::replay;
                 } else if (before.state.roundOver == 0) {
                     expect = Expect::pick;
                 }
@@ -356,6 +357,17 @@ void RandomEventsTest::randomEvents() {
             check(s.wins == before.state.wins && s.losses == before.state.losses && s.ratio == before.state.ratio,
                   "a replay changed the score or the ratio");
             ++replays;
+            break;
+        case Expect::replayAndPick:
+            check(s.roundOver == 1 && s.pick == card,
+                  "a double-click on the face of card " + std::to_string(card) + " did not pick it in the new round");
+            check(s.ratio == before.state.ratio && countAfter == countBefore + 1,
+                  "a double-click on a face did not raise the score by exactly one");
+            check(after.faces[card - 1] == (s.wins > before.state.wins ? Face::leaf : Face::miss),
+                  "the counter raised does not match the face uncovered");
+            ++scored;
+            ++replays;
+            ++picks;
             break;
         case Expect::reset:
             check(s.wins == 0 && s.losses == 0, "Ctrl+R did not clear the score");

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "form1_fixture.h"
 #include "frame_guard.h"
@@ -99,18 +100,28 @@ void Form1FrameGuardTest::otherStatesStay() {
 }
 
 void Form1FrameGuardTest::maximisedAgain_data() {
-    QTest::addColumn<int>("afterMs");
+    // Each maximise after the first comes this many milliseconds after the guard's last undo, by
+    // its clock; a negative figure means a key press reaches the program first, at that delay.
+    QTest::addColumn<QList<int>>("afterMs");
+    // Whether the window is left maximised at the end.
     QTest::addColumn<bool>("staysMaximised");
+    const auto at = frameGuard::insistWithin.count();
+    // A player: twice 0.4 s apart, ten times in five seconds, or as fast as a hand goes.
+    QTest::newRow("a second maximise 0.4 s later") << QList<int>{400} << false;
+    QTest::newRow("ten, half a second apart") << QList<int>(9, 500) << false;
+    QTest::newRow("twice at once, then a pause") << QList<int>{0, 0, 300, 0, 0, 300} << false;
+    QTest::newRow("just too slow, time after time") << QList<int>(10, int(at) + 1) << false;
     // A window manager that maximises every window (a tiling one, a phone's shell) does it again
-    // at once: it is left to have its way, not fought in a loop.
-    QTest::newRow("at once") << 0 << true;
-    QTest::newRow("within the second") << 999 << true;
-    // A player's second maximise, a while later, is undone like the first.
-    QTest::newRow("a second later") << 1000 << false;
+    // at once, time after time: it is left to have its way, not fought in a loop.
+    QTest::newRow("at once, time after time") << QList<int>(frameGuard::insistTimes, 0) << true;
+    QTest::newRow("within the limit, time after time") << QList<int>(frameGuard::insistTimes, int(at)) << true;
+    QTest::newRow("at once, one time fewer") << QList<int>(frameGuard::insistTimes - 1, 0) << false;
+    // Input in between means a player is there: the maximises are the player's, and undone.
+    QTest::newRow("at once, with a key between") << QList<int>(frameGuard::insistTimes + 2, -1) << false;
 }
 
 void Form1FrameGuardTest::maximisedAgain() {
-    QFETCH(int, afterMs);
+    QFETCH(QList<int>, afterMs);
     QFETCH(bool, staysMaximised);
     GuardedWindow window;
     QVERIFY(window.show());
@@ -118,12 +129,27 @@ void Form1FrameGuardTest::maximisedAgain() {
     if (QTest::currentTestFailed()) {
         return;
     }
-    window.now += std::chrono::milliseconds(afterMs);
-    QVERIFY(window.setStates(Qt::WindowMaximized));
+    for (qsizetype i = 0; i < afterMs.size(); ++i) {
+        if (afterMs[i] < 0) {
+            QTest::keyClick(&window.form, Qt::Key_Shift);
+        }
+        window.now += std::chrono::milliseconds(std::abs(afterMs[i]));
+        QVERIFY(window.setStates(Qt::WindowMaximized));
+        const bool last = i + 1 == afterMs.size();
+        if (last && staysMaximised) {
+            QCOMPARE(window.form.windowState(), Qt::WindowMaximized);
+        } else {
+            expectItBack(window);
+            if (QTest::currentTestFailed()) {
+                qWarning("maximise %lld of the row was not undone", static_cast<long long>(i + 2));
+                return;
+            }
+        }
+    }
+    // Left maximised, the guard has stopped: a while later nothing has undone it.
     if (staysMaximised) {
+        QTest::qWait(50);
         QCOMPARE(window.form.windowState(), Qt::WindowMaximized);
-    } else {
-        expectItBack(window);
     }
 }
 

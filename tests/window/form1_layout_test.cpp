@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -419,9 +420,39 @@ void Form1LayoutTest::windowFlags() {
     QVERIFY(form_->minimumSize().width() < 469 && form_->maximumSize().width() > 469);
 }
 
+// At the layout's place, the client area's corner at (108, 116), along each direction where the
+// window and its frame fit on the screen there; where they would reach past the screen's far edge
+// (a small screen, or a large scale), moved back just far enough to lie on it, or to its start
+// where the screen is smaller than the window.
 void Form1LayoutTest::openingPosition() {
     QWidget* client = control(*form_, "client");
-    QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(108, 116));
+    const QPoint layout(108, 116);
+    const QPoint corner = client->mapToGlobal(QPoint(0, 0));
+    const QRect frame = form_->frameGeometry();
+    const QRect atLayout = frame.translated(layout - corner);
+    const QRect available = form_->screen()->availableGeometry();
+    struct Axis {
+        const char* name;
+        int start, length, shownStart, first, room;
+    };
+    const Axis axes[] = {
+        {"across", atLayout.x(), atLayout.width(), frame.x(), available.x(), available.width()},
+        {"down", atLayout.y(), atLayout.height(), frame.y(), available.y(), available.height()},
+    };
+    for (const Axis& axis : axes) {
+        int expected = axis.start;
+        if (axis.length > axis.room) {
+            expected = axis.first;
+        } else if (axis.start + axis.length > axis.first + axis.room) {
+            expected = axis.first + axis.room - axis.length;
+        } else if (axis.start < axis.first) {
+            expected = axis.first;
+        }
+        QVERIFY2(axis.shownStart == expected, qPrintable(QStringLiteral("%1: the frame starts at %2, not at %3")
+                                                             .arg(QLatin1String(axis.name))
+                                                             .arg(axis.shownStart)
+                                                             .arg(expected)));
+    }
 }
 
 // A dark desktop palette must not reach the text drawn on the fixed light-grey background.

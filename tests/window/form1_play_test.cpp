@@ -104,7 +104,7 @@ private slots:
     void ratioByKeys();
     void doubleClickOnBackPicksOnce_data();
     void doubleClickOnBackPicksOnce();
-    void doubleClickOnFaceDealsOnce();
+    void doubleClickOnFaceDealsThenPicks();
     void keys_data();
     void keys();
     void inertControls_data();
@@ -443,18 +443,18 @@ void Form1PlayTest::doubleClickOnBackPicksOnce() {
     QCOMPARE(winsText(*form_).toInt() + lossesText(*form_).toInt(), 1);
 }
 
-void Form1PlayTest::doubleClickOnFaceDealsOnce() {
+// Its first click deals; the second lands on a back of the new round, and picks it.
+void Form1PlayTest::doubleClickOnFaceDealsThenPicks() {
     pickCard(2);
-    const QString wins = winsText(*form_);
-    const QString losses = lossesText(*form_);
+    const int scored = winsText(*form_).toInt() + lossesText(*form_).toInt();
     const std::size_t draws = random_->draws();
     QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, {}, middleOf(*form_, back(*form_, 2)));
-    // One deal (card 2 shown again), and the double-click's release does not pick it.
+    // One deal, and card 2 picked in it.
     QCOMPARE(random_->draws(), draws + 2);
-    QVERIFY(allBacksShown(*form_));
-    QCOMPARE(form_->roundState().roundOver, 0);
-    QCOMPARE(winsText(*form_), wins);
-    QCOMPARE(lossesText(*form_), losses);
+    QVERIFY(!back(*form_, 2)->isVisible());
+    QCOMPARE(form_->roundState().roundOver, 1);
+    QCOMPARE(form_->roundState().pick, 2);
+    QCOMPARE(winsText(*form_).toInt() + lossesText(*form_).toInt(), scored + 1);
 }
 
 void Form1PlayTest::keys_data() {
