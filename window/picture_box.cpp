@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "program_resources.h"
 
@@ -21,6 +22,7 @@ PictureBox::PictureBox(QWidget* parent) : QLabel(parent) {
 }
 
 void PictureBox::setPicture(const QPixmap& picture) {
+    picture_ = picture;
     setPixmap(picture);
     const QSize logical = picture.deviceIndependentSize().toSize();
     resize(logical.width() + 2 * frameWidth(), logical.height() + 2 * frameWidth());
@@ -33,11 +35,21 @@ void PictureBox::showImage(int number) {
     imageRatio_ = ratio;
 }
 
+void PictureBox::reloadForScale() {
+    if (image_ != 0 && devicePixelRatioF() != imageRatio_) {
+        showImage(image_);
+    }
+}
+
+void PictureBox::scaleChanged() {
+    reloadForScale();
+    update();
+}
+
 bool PictureBox::drawSunkenPanel(QPainter& painter) {
     const qreal ratio = devicePixelRatioF();
     const int scale = qRound(ratio);
-    const QPixmap& picture = pixmap();
-    if (ratio != scale || picture.isNull() || picture.deviceIndependentSize() != contentsRect().size()) {
+    if (ratio != scale || picture_.isNull() || picture_.deviceIndependentSize() != contentsRect().size()) {
         return false;
     }
     // At a whole scale, the very pixels QFrame's sunken WinPanel draws, filled as rows and columns
@@ -86,13 +98,21 @@ void PictureBox::press() {
     }
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
-    // The scale is known for sure only now: a window may be placed on a screen of another scale
-    // after its cards were set, before its first showing, or move there later. The same bitmap
-    // number is drawn again for the scale at hand; the size on screen stays as it is.
-    if (image_ != 0 && devicePixelRatioF() != imageRatio_) {
-        showImage(image_);
+// The cards are set before their window exists, and the window may open on a screen of another
+// scale or move to one later. Each change is followed as it happens, with the same bitmap number
+// drawn again for the new scale and the size on screen kept, so that every card, on view or not,
+// holds the bitmap for the scale it is painted at, and painting changes nothing: the window's
+// showing is handled in showEvent, a new ratio here.
+bool PictureBox::event(QEvent* event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    if (event->type() == QEvent::DevicePixelRatioChange) {
+        scaleChanged();
     }
+#endif
+    return QLabel::event(event);
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // The control paints every one of its pixels (see the constructor). Where the quick panel does
     // not apply, the table's colour goes under QFrame's own panel and the bitmap's filtered edges.
@@ -103,7 +123,9 @@ void PictureBox::paintEvent(QPaintEvent*) {
     // On a screen scaled by a fraction (1.25, 1.5) the double-size art is drawn smaller than it is;
     // filtering keeps its fine detail from breaking up. At whole scales it lands pixel for pixel.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(contentsRect().topLeft(), pixmap());
+    // From the bitmap as it was set: QLabel::pixmap() may hand back a copy already resampled to
+    // the screen's scale, which filtered down once more would blur the art.
+    painter.drawPixmap(contentsRect().topLeft(), picture_);
 }
 
 // A card shows no sign of the keyboard focus, so taking or losing it repaints nothing; QWidget's
@@ -164,5 +186,14 @@ void PictureBox::showEvent(QShowEvent* event) {
         takenByClick_.clear();
         uncoveredByClick_.clear();
     }
+    // The window's scale is settled once it has a native window, which it has by now.
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
+    // Qt tells widgets of a new device pixel ratio from 6.6 on; before that, the window's change
+    // of screen is the public sign of one.
+    if (QWindow* shown = window()->windowHandle()) {
+        connect(shown, &QWindow::screenChanged, this, &PictureBox::scaleChanged, Qt::UniqueConnection);
+    }
+#endif
+    reloadForScale();
     QLabel::showEvent(event);
 }

@@ -22,10 +22,12 @@ public:
 
     // Shows the bitmap and takes its logical size plus the border, keeping the top-left corner.
     void setPicture(const QPixmap& picture);
+    // The bitmap as it was last set, at the scale it was drawn for: what the control paints.
+    const QPixmap& picture() const { return picture_; }
 
     // Shows card bitmap `number` from the resources, drawn for the scale of the screen the control
-    // is on now; the control remembers the number, and loads it again when it is painted at
-    // another scale.
+    // is on now; the control remembers the number, and loads it again for each new scale, when its
+    // window opens or moves to a screen of another scale, or is shown after that.
     void showImage(int number);
     // The card bitmap last shown by showImage, or 0 while it has shown none.
     int image() const { return image_; }
@@ -42,6 +44,7 @@ signals:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -55,6 +58,10 @@ private:
     // between it and the bitmap, at a whole scale with a bitmap that fills the control; false,
     // drawing nothing, otherwise.
     bool drawSunkenPanel(QPainter& painter);
+    // Loads the card bitmap again if it was drawn for another device pixel ratio than the one at hand.
+    void reloadForScale();
+    // What a new device pixel ratio needs: the card bitmap for it, and a repaint.
+    void scaleChanged();
 
     // Set by a press and spent by the release, which then clicks. A double-click's second press
     // counts as a press too, except on the control that its first click uncovered (see
@@ -65,6 +72,7 @@ private:
     // control shows again.
     static inline QPointer<PictureBox> takenByClick_;
     static inline QPointer<PictureBox> uncoveredByClick_;
+    QPixmap picture_;
     int image_ = 0;
     // The device pixel ratio the shown card bitmap was drawn for.
     qreal imageRatio_ = 0;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -151,7 +152,7 @@ void Form1ScaleTest::cardsUseTheArtForTheScale() {
     clickAt(*form_, card(*form_, 2));
     QCOMPARE(form_->roundState().pick, 2);
     for (int picture = 1; picture <= 8; ++picture) {
-        const QPixmap pixmap = card(*form_, picture)->pixmap();
+        const QPixmap pixmap = card(*form_, picture)->picture();
         QCOMPARE(pixmap.devicePixelRatio(), artRatio);
         QCOMPARE(pixmap.size(), (QSizeF(100, 150) * artRatio).toSize());
         QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(100, 150));
@@ -200,6 +201,19 @@ void Form1ScaleTest::cardsAreDrawnAtFullResolution() {
         }
         const double mean = sum / (3.0 * drawn.width() * drawn.height());
         QVERIFY2(mean < 10.0, qPrintable(QStringLiteral("mean difference %1 per channel").arg(mean)));
+
+        // And it is Qt's own filtered drawing of that art, done straight from it: a card drawn from
+        // any other copy of its bitmap, resampled on the way, differs here. The outermost pixels,
+        // which the bitmap shares with the panel beneath, are left out.
+        QPixmap qts(shown.size());
+        qts.setDevicePixelRatio(scale_);
+        qts.fill(client->palette().window().color());
+        QPainter painter(&qts);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(inner.topLeft(), resources::cardBitmap(image, scale_));
+        painter.end();
+        const QRect clear = device.adjusted(1, 1, -1, -1);
+        QCOMPARE(shown.copy(clear), qts.toImage().convertToFormat(QImage::Format_RGB32).copy(clear));
     }
 }
 
@@ -265,7 +279,7 @@ void Form1ScaleTest::cardPanelIsQFramesOwn() {
     reference.setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     reference.setLineWidth(PictureBox::borderWidth);
     reference.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    reference.setPixmap(box->pixmap());
+    reference.setPixmap(box->picture());
     reference.resize(box->size());
 
     const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);

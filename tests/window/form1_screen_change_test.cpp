@@ -1,5 +1,6 @@
 // The main window opened on, or moved between, screens of scale 1 and 2: sharp cards, and the game stays put.
 #include <QApplication>
+#include <QHash>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -8,6 +9,7 @@
 
 #include "form1_fixture.h"
 #include "picture_box.h"
+#include "program_resources.h"
 
 namespace {
 
@@ -23,6 +25,47 @@ QScreen* screenNamed(const char* name) {
     }
     qFatal("no screen named %s: run with the two-screen offscreen configuration", name);
 }
+
+// The card bitmap as the control draws it, at its window's scale.
+QImage drawn(PictureBox* box) { return box->grab(box->contentsRect()).toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The art for the card's bitmap at `ratio`, as it lands on a screen of that whole scale.
+QImage art(const PictureBox* box, qreal ratio) {
+    return resources::cardBitmap(box->image(), ratio).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How each card was last painted in its window: a window keeps showing a card as it was last
+// painted, so a card that Qt or the card itself did not paint again after a change of scale still
+// shows its old drawing, however well it would draw now.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(const Form1& form) {
+        for (int p = 1; p <= 8; ++p) {
+            card(form, p)->installEventFilter(this);
+        }
+    }
+
+    // "at R with the bitmap for B": the card's device pixel ratio, and the ratio its bitmap was
+    // drawn for, as it was about to paint; empty while it has not painted.
+    QString last(const PictureBox* box) const { return last_.value(box); }
+    static QString expected(qreal ratio) { return describe(ratio, ratio); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto* box = static_cast<const PictureBox*>(watched);
+            last_[box] = describe(box->devicePixelRatioF(), box->picture().devicePixelRatio());
+        }
+        return false;
+    }
+
+private:
+    static QString describe(qreal ratio, qreal bitmap) {
+        return QStringLiteral("at %1 with the bitmap for %2").arg(ratio).arg(bitmap);
+    }
+
+    QHash<const QObject*, QString> last_;
+};
 
 struct Snapshot {
     tolpMod::RoundState state;
@@ -63,6 +106,8 @@ void Form1ScreenChangeTest::init() {
     form_->windowHandle()->setScreen(screenNamed("plain"));
     QVERIFY(showAndActivate(*form_));
     QCOMPARE(form_->devicePixelRatioF(), 1.0);
+    QCOMPARE(form_->screen()->devicePixelRatio(), 1.0);
+    QCOMPARE(screenNamed("double")->devicePixelRatio(), 2.0);
 }
 
 void Form1ScreenChangeTest::cardsFollowTheScreen_data() {
@@ -78,6 +123,7 @@ void Form1ScreenChangeTest::cardsFollowTheScreen() {
         QCOMPARE(form_->roundState().pick, picked);
     }
     const Snapshot before = snapshot(*form_, *random_);
+    const PaintRecorder painted(*form_);
 
     struct Move {
         const char* screen;
@@ -89,18 +135,31 @@ void Form1ScreenChangeTest::cardsFollowTheScreen() {
         form_->windowHandle()->setScreen(screenNamed(move.screen));
         form_->move(move.place);
         QTRY_COMPARE(form_->devicePixelRatioF(), move.ratio);
+        // Every card holds the bitmap for the new scale as soon as the scale changes, on view or
+        // not: a hidden back, a covered face or a card outside the window's visible part is sharp
+        // the moment it comes into view, and no card changes while it is painted.
         for (int p = 1; p <= 8; ++p) {
-            // A card is drawn again for the new scale when it is next on view: a hidden back when
-            // it is shown again, a face when its back is taken away.
+            PictureBox* box = card(*form_, p);
+            QCOMPARE(box->picture().devicePixelRatio(), move.ratio);
+            QCOMPARE(box->picture().size(), (QSizeF(100, 150) * move.ratio).toSize());
+            QCOMPARE(box->size(), QSize(104, 154));
+        }
+
+        // Every card on view painted again at the new scale, from the art for it, pixel for pixel.
+        // The offscreen platform keeps a moved window's size in device pixels, so on the double
+        // screen the window may come out half its size, with some cards out of view.
+        int onView = 0;
+        for (int p = 1; p <= 8; ++p) {
+            PictureBox* box = card(*form_, p);
             const bool covered = p > 4 && card(*form_, p - 4)->isVisible();
-            if (card(*form_, p)->isHidden() || covered) {
+            if (box->isHidden() || covered || box->visibleRegion().isEmpty()) {
                 continue;
             }
-            QTRY_COMPARE(card(*form_, p)->pixmap().devicePixelRatio(), move.ratio);
-            const QPixmap pixmap = card(*form_, p)->pixmap();
-            QCOMPARE(pixmap.size(), (QSizeF(100, 150) * move.ratio).toSize());
-            QCOMPARE(card(*form_, p)->size(), QSize(104, 154));
+            ++onView;
+            QTRY_COMPARE(painted.last(box), PaintRecorder::expected(move.ratio));
+            QCOMPARE(drawn(box), art(box, move.ratio));
         }
+        QVERIFY(onView > 0);
 
         // Only the drawing changed: the same bitmaps, the same round, nothing drawn from the source.
         const Snapshot after = snapshot(*form_, *random_);
@@ -121,12 +180,13 @@ void Form1ScreenChangeTest::cardsFollowTheScreen() {
 }
 
 // The cards were set while the window had no screen of its own yet, at scale 1; the window then
-// opens straight on the double screen, so it never changes screens. What the player sees there must be the double-size
-// art, on every card they can see, and on each face once it is uncovered.
+// opens straight on the double screen, so it never changes screens. What the player sees there
+// must be the double-size art, on every card they can see, and on each face once it is uncovered.
 void Form1ScreenChangeTest::cardsSharpOnAWindowOpenedAtDoubleScale() {
     makeForm();
+    const PaintRecorder painted(*form_);
     for (int p = 1; p <= 8; ++p) {
-        QCOMPARE(card(*form_, p)->pixmap().devicePixelRatio(), 1.0);
+        QCOMPARE(card(*form_, p)->picture().devicePixelRatio(), 1.0);
     }
     // Placed there before it has a native window, so that it never lies on the plain screen.
     form_->move(1100, 100);
@@ -134,17 +194,14 @@ void Form1ScreenChangeTest::cardsSharpOnAWindowOpenedAtDoubleScale() {
     QCOMPARE(form_->windowHandle()->screen(), screenNamed("double"));
     QCOMPARE(form_->devicePixelRatioF(), 2.0);
 
-    // The card bitmap drawn where each control lies, read back from the window's own pixels.
-    auto expectSharp = [this](int picture) {
+    // Each card a player sees painted at scale 2, and drawing the double-size art pixel for pixel.
+    auto expectSharp = [this, &painted](int picture) {
         PictureBox* box = card(*form_, picture);
-        QTRY_COMPARE(box->pixmap().devicePixelRatio(), 2.0);
-        QCOMPARE(box->pixmap().size(), QSize(200, 300));
+        QTRY_COMPARE(box->picture().devicePixelRatio(), 2.0);
+        QCOMPARE(box->picture().size(), QSize(200, 300));
         QCOMPARE(box->size(), QSize(104, 154));
-        const QImage shown = form_->grab(QRect(box->mapTo(form_.get(), box->contentsRect().topLeft()), QSize(100, 150)))
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown.size(), QSize(200, 300));
-        QCOMPARE(shown, box->pixmap().toImage().convertToFormat(QImage::Format_RGB32));
+        QTRY_COMPARE(painted.last(box), PaintRecorder::expected(2.0));
+        QCOMPARE(drawn(box), art(box, 2.0));
     };
     for (int back = 1; back <= 4; ++back) {
         expectSharp(back);
