@@ -1,8 +1,9 @@
-// Accessible interfaces of the cards, lines and notifications: what screen readers name, press and hear.
+// Accessible interfaces of the cards, lines, status bar and notifications: what screen readers name, press and hear.
 #include "accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QString>
 #include <QStringList>
@@ -18,12 +19,11 @@ class CardInterface final : public QAccessibleWidget {
 public:
     explicit CardInterface(PictureBox* card) : QAccessibleWidget(card, QAccessible::Button) {}
 
-    // Qt calls a control shown however it lies; a card under its back is out of sight, and a
-    // screen reader's review, which reads what is on screen, reads each card once, by its top.
+    // Qt calls a control shown however it lies; a card under its back is out of sight, and says
+    // so, as a hidden back does.
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        const QWidget* top = card()->window();
-        if (card()->isVisible() && top->childAt(card()->mapTo(top, card()->rect().center())) != card()) {
+        if (!card()->inSight()) {
             state.invisible = true;
         }
         return state;
@@ -77,6 +77,19 @@ public:
         return child == nullptr ? -1 : int(shownChildren().indexOf(child->object()));
     }
 
+    // What a click at the point would reach: the topmost shown control there, so a screen
+    // reader's mouse review meets a card by what lies on top, as a player sees it.
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QWidget* hit = widget()->childAt(widget()->mapFromGlobal(QPoint(x, y)));
+        while (hit != nullptr && hit->parentWidget() != widget()) {
+            hit = hit->parentWidget();
+        }
+        if (hit == nullptr || !shownChildren().contains(hit)) {
+            return nullptr;
+        }
+        return QAccessible::queryAccessibleInterface(hit);
+    }
+
 private:
     // Qt's own list: child widgets that are not windows or menus of their own.
     QList<QObject*> shownChildren() const {
@@ -92,10 +105,23 @@ private:
     }
 };
 
-// One of the window's notifications: hidden, never focused, named after the news it told last.
+// One of the status bar's notifications: hidden, never focused, holding the news it told last.
 class NotificationInterface final : public QAccessibleWidget {
 public:
     explicit NotificationInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Notification) {}
+};
+
+// The status line as the window's status bar: named after the text it shows.
+class StatusBarInterface final : public QAccessibleWidget {
+public:
+    explicit StatusBarInterface(QLabel* line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return static_cast<QLabel*>(widget())->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
 };
 
 QAccessibleInterface* windowControlInterface(const QString& className, QObject* object) {
@@ -138,11 +164,33 @@ void leaveUnnamedStrokesOut(QWidget* container) {
     QAccessible::registerAccessibleInterface(new ContainerInterface(container));
 }
 
-void coveringChanged(QWidget* card) {
-    QAccessible::State changed;
-    changed.invisible = true;
-    QAccessibleStateChangeEvent event(card, changed);
-    QAccessible::updateAccessibility(&event);
+void coveringChanged(PictureBox* back, PictureBox* face) {
+    // No one reads the cards before assistive technology is on, nor has copied their states.
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    PictureBox* const inSight = back->inSight() ? back : face;
+    PictureBox* const outOfSight = inSight == back ? face : back;
+    // A screen reader keeps a copy of each control's states, read once and then changed only by
+    // the events it gets; Qt sends a control's coming into sight as "showing" alone, while it
+    // reads a control out of sight as neither showing nor visible. So the card that comes into
+    // sight is given a new interface, which a screen reader meets as a new object and reads
+    // afresh; the old one stays invisible in its copy and is never met again.
+    if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(inSight)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+    }
+    QAccessibleEvent shown(inSight, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    QAccessibleEvent hidden(outOfSight, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&hidden);
+}
+
+void makeStatusBar(QLabel* line) {
+    // As for the card table: Qt's own interface for a label comes ahead of any factory of ours.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(line)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+    QAccessible::registerAccessibleInterface(new StatusBarInterface(line));
 }
 
 QString News::text() const {
@@ -155,24 +203,27 @@ QString News::text() const {
     return parts.isEmpty() ? QString() : parts.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
-NotificationWidget::NotificationWidget(QWidget* window) : QWidget(window) {
+NotificationWidget::NotificationWidget(QWidget* statusBar) : QWidget(statusBar), text_(new QLabel(this)) {
     setObjectName(QStringLiteral("news"));
     hide();
     setFocusPolicy(Qt::NoFocus);
+    text_->setTextFormat(Qt::PlainText);
 }
 
+void NotificationWidget::setNews(const QString& news) { text_->setText(news); }
+
 void Notifier::tell(const QString& news) {
-    if (!window_->isVisible()) {
+    if (!statusBar_->window()->isVisible()) {
         return;
     }
     if (widgets_[0] == nullptr) {
         for (NotificationWidget*& widget : widgets_) {
-            widget = new NotificationWidget(window_);
+            widget = new NotificationWidget(statusBar_);
         }
     }
     latest_ = (latest_ + 1) % count;
     NotificationWidget* widget = widgets_[latest_];
-    widget->setAccessibleName(news);
+    widget->setNews(news);
     // Reported shown though it stays hidden: a screen reader speaks a notification when it
     // appears, and the window must look as it did.
     QAccessibleEvent shown(widget, QAccessible::ObjectShow);

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+class PictureBox;
+
 namespace accessibility {
 
 // Teaches Qt's accessibility layer about the card and line controls; safe to call more than once.
@@ -15,10 +18,14 @@ void installInterfaces();
 // them: they are left out of the container's children, so a screen reader reads the drawing once.
 void leaveUnnamedStrokesOut(QWidget* container);
 
-// A face under its back is out of sight, and says so to assistive technology, which then leaves
-// it out of a screen reader's review of the window. Call it for a face whose back has just been
-// shown or hidden.
-void coveringChanged(QWidget* card);
+// A card's back has just been shown or hidden over its face: the control now on top comes into
+// sight and the other goes out of it, and a screen reader is told so, as shown and hidden; its
+// review then reads each card once, by what lies on top.
+void coveringChanged(PictureBox* back, PictureBox* face);
+
+// The status line is the window's status bar to assistive technology (a screen reader's "read
+// status bar" command looks for one), named after its text, and holds the notifications.
+void makeStatusBar(QLabel* statusLine);
 
 // What one command changed, gathered from the display operations as they come and told to a
 // screen reader when the command ends, in the order a player needs it.
@@ -33,35 +40,42 @@ struct News {
     QString text() const;
 };
 
-// A hidden widget of the window's, of its own class so that its accessible interface, of role
-// notification, is made only when assistive technology asks for it (see Notifier).
+// A hidden widget of the status bar's, of its own class so that its accessible interface, of role
+// notification, is made only when assistive technology asks for it (see Notifier). Its news is
+// the text of a hidden label inside it: a screen reader speaks and brailles a notification's
+// labels, and shows them on a braille display only when they are not the notification's name.
 class NotificationWidget final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit NotificationWidget(QWidget* window);
+    explicit NotificationWidget(QWidget* statusBar);
+
+    void setNews(const QString& news);
+
+private:
+    QLabel* text_;
 };
 
 // A screen reader speaks the news of a notification whenever it appears, wherever the focus is;
 // it speaks a name change only of the focused control, and with this Qt not even that (see
-// docs/accessibility.md). So the window keeps a few hidden notifications: each piece of news
-// becomes the name of the next one in turn, which is reported shown. A screen reader reads the
-// name when it comes to the event, which may be after later commands; taking turns keeps each
-// news in its own notification until three more have come. Nothing of them is ever drawn or takes
-// the focus, and they are made with the first news, so start-up does not pay for them.
+// docs/accessibility.md). So the status bar keeps a few hidden notifications: each piece of news
+// goes into the next one in turn, which is reported shown. A screen reader reads the news when it
+// comes to the event, which may be after later commands; taking turns keeps each news in its own
+// notification until three more have come. Nothing of them is ever drawn or takes the focus, and
+// they are made with the first news, so start-up does not pay for them.
 class Notifier {
 public:
-    // The notifications will be hidden children of `window`.
-    explicit Notifier(QWidget* window) : window_(window) {}
+    // The notifications will be hidden children of `statusBar`.
+    explicit Notifier(QWidget* statusBar) : statusBar_(statusBar) {}
 
-    // Names the next notification after `news` and reports it shown, so a screen reader speaks it.
+    // Puts `news` into the next notification and reports it shown, so a screen reader speaks it.
     // Before the window is first shown there is no one to tell, and nothing is done.
     void tell(const QString& news);
 
     static constexpr int count = 4;
 
 private:
-    QWidget* window_;
+    QWidget* statusBar_;
     NotificationWidget* widgets_[count] = {};
     int latest_ = count - 1;
 };

@@ -82,7 +82,7 @@ Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent),
 
     // The first deal's news goes to no one, as the window is not shown yet: a screen reader meets
     // the new window by its title and its focused card.
-    notifier_ = std::make_unique<accessibility::Notifier>(this);
+    notifier_ = std::make_unique<accessibility::Notifier>(label6);
 
     Form_Load();
 }
@@ -200,6 +200,7 @@ void Form1::buildLabels() {
     // A screen reader hears the counter with what it counts; the other labels go by their text.
     Label2->setAccessibleName(winsName(0));
     Label3->setAccessibleName(lossesName(0));
+    accessibility::makeStatusBar(label6);
     // The status line opens in the red of "Dont Play Yet"; the goal and the instructions share the
     // blue of "Play Now".
     setTextColour(label6, fromColour(tolp::statusRed));
@@ -411,9 +412,13 @@ void Form1::setStatus(const QString& text, tolp::Colour colour) {
 }
 
 void Form1::showBack(int card, bool shown) {
+    const bool changes = back(card)->isHidden() == shown;
     back(card)->setVisible(shown);
+    // The card's new top is told before its renaming, which then reaches the control in sight.
+    if (changes) {
+        accessibility::coveringChanged(back(card), face(card));
+    }
     describeCard(card);
-    accessibility::coveringChanged(face(card));
     if (!shown) {
         news_.card = face(card)->accessibleName();
     }

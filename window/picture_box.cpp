@@ -83,14 +83,16 @@ bool PictureBox::drawSunkenPanel(QPainter& painter) {
     return true;
 }
 
-bool PictureBox::reachable() const {
-    if (!isVisible() || !isEnabled() || QApplication::activePopupWidget() != nullptr) {
+bool PictureBox::inSight() const {
+    if (!isVisible()) {
         return false;
     }
     // The window finds a click's target the same way: the topmost shown control under the pointer.
     const QWidget* top = window();
     return top->childAt(mapTo(top, rect().center())) == this;
 }
+
+bool PictureBox::reachable() const { return isEnabled() && QApplication::activePopupWidget() == nullptr && inSight(); }
 
 void PictureBox::press() {
     if (reachable()) {

@@ -32,8 +32,10 @@ public:
     // The card bitmap last shown by showImage, or 0 while it has shown none.
     int image() const { return image_; }
 
-    // True while a click at this control would land on it: the control and its window are shown,
-    // it is enabled, no menu is open, and nothing else lies on top of it.
+    // True while the control and its window are shown and nothing else lies on top of it.
+    bool inSight() const;
+    // True while a click at this control would land on it: it is in sight, it is enabled and no
+    // menu is open.
     bool reachable() const;
     // What assistive technology's press does: the same clicked() a click gives, and only while
     // a click could reach the control; otherwise nothing at all.

@@ -9,6 +9,12 @@ if [ "${1:-}" != --on-private-bus ]; then
     echo "FAILED: dbus-run-session is not installed: it comes with the Debian package dbus-daemon (dbus)" >&2
     exit 1
   fi
+  # dbus-run-session warns when it cannot raise its file limit, which is no failure of the test's.
+  # A test that runs in a PID namespace of its own filters that outside it (ATSPI_BUS_QUIET_FILTERED):
+  # a filter inside would end with the namespace before it has passed on the last lines.
+  if [ -n "${ATSPI_BUS_QUIET_FILTERED:-}" ]; then
+    exec dbus-run-session -- bash "$0" --on-private-bus
+  fi
   exec dbus-run-session -- bash "$0" --on-private-bus 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 DESKTOP_KEEP_SESSION_BUS=1

@@ -1,12 +1,14 @@
 # Reads and plays the running game over the AT-SPI bus with pyatspi, the library screen readers use: usage: atspi_check.py
 """Checks what a screen reader gets from the game: the tree, a card pressed through the bus with its
-news in a notification, and a second press in the same round that scores and tells nothing.
+news told by a notification's showing, the face uncovered and covered again told by its showing,
+what lies under the pointer, and a second press in the same round that scores and tells nothing.
 Prints each check; exits 1 on the first failure."""
 
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PRESS = "Press"
 
@@ -65,13 +67,66 @@ def press(accessible):
     fail(f"'{accessible.name}' offers no {PRESS} action")
 
 
+def news_of(notification):
+    """What a notification tells: the text of its one label; a screen reader speaks it and shows it
+    in braille, which it does only for a label that is not the notification's own name."""
+    fresh(notification)
+    if notification.name or notification.childCount != 1 or notification[0].getRole() != pyatspi.ROLE_LABEL:
+        fail(f"a notification should be unnamed and hold one label: '{notification.name}', {notification.childCount} children")
+    return fresh(notification[0]).name
+
+
 def notifications(app):
-    """The window's notifications as (name, showing), in the order of the tree."""
+    """The window's notifications as (news, showing), in the order of the tree; each must lie in the
+    status bar, where a screen reader reads its labels though they are not on screen."""
     found = []
     for accessible in walk(app):
         if accessible.getRole() == pyatspi.ROLE_NOTIFICATION:
-            found.append((accessible.name, accessible.getState().contains(pyatspi.STATE_SHOWING)))
+            if accessible.parent is None or accessible.parent.getRole() != pyatspi.ROLE_STATUS_BAR:
+                fail("a notification lies outside the status bar")
+            found.append((news_of(accessible), accessible.getState().contains(pyatspi.STATE_SHOWING)))
     return found
+
+
+class Events:
+    """The showing events of the game, as a screen reader hears them: (role, name or news, shown)."""
+
+    def __init__(self):
+        self.heard = []
+        pyatspi.Registry.registerEventListener(self._heard, "object:state-changed:showing")
+
+    def _heard(self, event):
+        source = event.source
+        try:
+            role = source.getRole() if source is not None else None
+            if role not in (pyatspi.ROLE_NOTIFICATION, pyatspi.ROLE_PUSH_BUTTON):
+                return
+            told = news_of(source) if role == pyatspi.ROLE_NOTIFICATION else source.name
+        except GLib.GError:
+            # A card that came into sight is a new object, and the one it replaced is gone by the
+            # time its last events are read, as a screen reader finds too.
+            return
+        self.heard.append((role, told, bool(event.detail1)))
+
+    def wait_for(self, wanted, seconds=10):
+        """Waits until every event of `wanted` has come, in any order; returns those heard."""
+        deadline = time.monotonic() + seconds
+        context = GLib.MainContext.default()
+        while not all(w in self.heard for w in wanted):
+            if time.monotonic() > deadline:
+                fail(f"the bus did not tell {[w for w in wanted if w not in self.heard]} within {seconds} s: heard {self.heard}")
+            context.iteration(False) or time.sleep(0.01)
+        return self.heard
+
+    def settle(self, seconds=0.5):
+        deadline = time.monotonic() + seconds
+        context = GLib.MainContext.default()
+        while time.monotonic() < deadline:
+            context.iteration(False) or time.sleep(0.01)
+
+    def take(self):
+        heard, self.heard = self.heard, []
+        return heard
 
 
 def snapshot(app):
@@ -83,7 +138,7 @@ def snapshot(app):
         role, name = accessible.getRole(), accessible.name
         if role == pyatspi.ROLE_PUSH_BUTTON and name.startswith("Card "):
             cards[int(name[5])].append(accessible)
-        elif role == pyatspi.ROLE_LABEL:
+        elif role == pyatspi.ROLE_LABEL and accessible.parent.getRole() != pyatspi.ROLE_NOTIFICATION:
             labels.append(name)
         elif role == pyatspi.ROLE_POPUP_MENU:
             ratio_menu = name == "Ratio"
@@ -110,9 +165,35 @@ def counters(labels):
     return wins[0], losses[0]
 
 
+def under(app, control):
+    """What lies under the middle of `control` on screen, as a screen reader's mouse review asks."""
+    box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    for child in app:
+        if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
+            found = child.queryComponent().getAccessibleAtPoint(
+                box.x + box.width // 2, box.y + box.height // 2, pyatspi.DESKTOP_COORDS)
+            return fresh(found) if found is not None else None
+    return None
+
+
+def in_sight(control):
+    states = fresh(control).getState()
+    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+
+
+def top_of(app, n):
+    """Card n's control in sight, read afresh: a control that comes into sight is a new object."""
+    cards, _, _, _ = snapshot(app)
+    shown = [c for c in cards[n] if in_sight(c)]
+    if len(shown) != 1:
+        fail(f"card {n} should have one control in sight, not {len(shown)}")
+    return shown[0]
+
+
 def main():
     app = find_game(20)
     ok("the game is on the accessibility bus")
+    events = Events()
 
     cards, labels, ratio, graphics = snapshot(app)
     for n in range(1, 5):
@@ -133,7 +214,20 @@ def main():
     if notifications(app):
         fail(f"the first deal, before the window showed, should have told no one: {notifications(app)}")
     ok("no notification before the first news")
+    status = [a for a in walk(app) if a.getRole() == pyatspi.ROLE_STATUS_BAR]
+    if [a.name for a in status] != ["Play Now"]:
+        fail(f"the window's status bar should be the status line, 'Play Now': {[a.name for a in status]}")
+    ok("the status line is the window's status bar, 'Play Now'")
+    for n in range(1, 5):
+        back = back_of(cards[n])
+        face = [c for c in cards[n] if c is not back][0]
+        if not in_sight(back) or in_sight(face):
+            fail(f"card {n} should be in sight by its back alone")
+        if under(app, back) != back:
+            fail(f"under card {n}'s middle lies {under(app, back)}, not its back")
+    ok("each card is in sight by its back alone, which lies under the pointer; the covered face reads invisible")
 
+    events.take()
     press(back_of(cards[2]))
     deadline = time.monotonic() + 10
     while True:
@@ -164,6 +258,21 @@ def main():
     if [name for name, _ in news] != [told, "", "", ""] or any(showing for _, showing in news):
         fail(f"four hidden notifications should hold the pick's news, '{told}', in the first: {news}")
     ok(f"four hidden notifications, the first telling the pick: '{told}'")
+    # A screen reader speaks a notification when it is shown, and keeps what it knows of a
+    # control's showing by these events alone: the pick must show the news, hide the back and show
+    # the face it uncovered.
+    heard = events.wait_for([(pyatspi.ROLE_NOTIFICATION, told, True),
+                             (pyatspi.ROLE_PUSH_BUTTON, shown_name, False),
+                             (pyatspi.ROLE_PUSH_BUTTON, shown_name, True)])
+    told_events = [h for h in heard if h[0] == pyatspi.ROLE_NOTIFICATION]
+    if told_events != [(pyatspi.ROLE_NOTIFICATION, told, True)]:
+        fail(f"the pick should be told by one notification shown: {told_events}")
+    ok(f"the bus told the pick by a notification shown, and the back hidden and the face shown: '{told}'")
+    face = top_of(app, 2)
+    if under(app, face) != face or face.name != shown_name:
+        fail(f"under card 2 lies {under(app, face)}, not its uncovered face")
+    ok(f"the uncovered face alone is in sight, and lies under the pointer, named '{face.name}'")
+    events.take()
 
     press(back_of(cards[3]))
     time.sleep(0.5)
@@ -177,6 +286,21 @@ def main():
     if [name for name, _ in news_after] != [told, "", "", ""]:
         fail(f"a second press in the round told news: {news_after}")
     ok("a second press in the same round scores nothing and uncovers nothing")
+
+    # The uncovered face deals when pressed: its back covers it again, and the bus says so.
+    events.take()
+    press(face)
+    heard = events.wait_for([(pyatspi.ROLE_NOTIFICATION, "New round. Play Now.", True),
+                             (pyatspi.ROLE_PUSH_BUTTON, "Card 2, face down", False),
+                             (pyatspi.ROLE_PUSH_BUTTON, "Card 2, face down", True)])
+    events.settle()
+    face_events = [h for h in events.take() if h[0] == pyatspi.ROLE_PUSH_BUTTON and h[2] is False]
+    back = top_of(app, 2)
+    if back == face or under(app, back) != back or PRESS not in actions_of(back):
+        fail("after the deal card 2's back should be in sight again, over its face")
+    if not face_events:
+        fail("the deal covered card 2's face and the bus did not tell it")
+    ok("pressing the uncovered face deals: a notification 'New round. Play Now.' shown, the face told hidden under its back")
     print("all checks passed")
 
 

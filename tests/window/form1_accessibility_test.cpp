@@ -64,14 +64,19 @@ void collect(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& in
     }
 }
 
-// The window's notifications, in the order they take turns telling the news.
+// The window's notifications, in the order they take turns telling the news: those that are never
+// drawn and never focused, in the status bar, unnamed, each holding one label, as a screen reader
+// needs them to speak their news and show it in braille.
 std::vector<QAccessibleInterface*> notificationsOf(Form1& form) {
     std::vector<QAccessibleInterface*> all, notifications;
     collect(QAccessible::queryAccessibleInterface(&form), all);
     for (QAccessibleInterface* iface : all) {
         if (iface->role() == QAccessible::Notification) {
-            // Never drawn and never focused: they are there for the screen reader alone.
-            if (iface->state().invisible && !iface->state().focusable) {
+            const bool shaped = iface->state().invisible && !iface->state().focusable &&
+                                iface->parent()->role() == QAccessible::StatusBar &&
+                                iface->text(QAccessible::Name).isEmpty() && iface->childCount() == 1 &&
+                                iface->child(0)->role() == QAccessible::StaticText;
+            if (shaped) {
                 notifications.push_back(iface);
             }
         }
@@ -79,10 +84,11 @@ std::vector<QAccessibleInterface*> notificationsOf(Form1& form) {
     return notifications;
 }
 
+// What each notification tells: the text of its label.
 std::vector<QString> namesOf(const std::vector<QAccessibleInterface*>& notifications) {
     std::vector<QString> names;
     for (QAccessibleInterface* iface : notifications) {
-        names.push_back(iface->text(QAccessible::Name));
+        names.push_back(iface->child(0)->text(QAccessible::Name));
     }
     return names;
 }
@@ -124,17 +130,20 @@ void Form1AccessibilityTest::everyControlIsNamed() {
     std::vector<QAccessibleInterface*> all;
     collect(interfaceOf(form_.get()), all);
     // 8 cards, 6 labels, 2 frames, 2 buttons, the arrow, the card table, the menu bar, its 3
-    // titles, 3 menus, 6 entries and the window itself; the notifications come with the first news.
+    // titles, 3 menus, 6 entries and the window itself; the notifications, each with its label,
+    // come with the first news.
     QCOMPARE(int(all.size()), 34);
     QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
     all.clear();
     collect(interfaceOf(form_.get()), all);
-    QCOMPARE(int(all.size()), 34 + 4);
+    QCOMPARE(int(all.size()), 34 + 4 * 2);
     for (QAccessibleInterface* iface : all) {
         const QString what = iface->object()->objectName() + QLatin1Char(' ') +
                              QString::fromLatin1(iface->object()->metaObject()->className());
-        // A notification is named by the news it tells, and one that has told none has no name.
-        if (iface->role() != QAccessible::Notification) {
+        // A notification is unnamed, and its label holds the news it told, none before the first.
+        const bool news = iface->role() == QAccessible::Notification ||
+                          (iface->parent() != nullptr && iface->parent()->role() == QAccessible::Notification);
+        if (!news) {
             QVERIFY2(!iface->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
         }
     }
@@ -160,7 +169,8 @@ void Form1AccessibilityTest::namesAndRoles_data() {
         {"Picture6", QAccessible::Button, "Card 2, face down"},
         {"Picture7", QAccessible::Button, "Card 3, face down"},
         {"Picture8", QAccessible::Button, "Card 4, face down"},
-        {"label6", QAccessible::StaticText, "Play Now"},
+        // The status line is the window's status bar for a screen reader.
+        {"label6", QAccessible::StatusBar, "Play Now"},
         {"Label4", QAccessible::StaticText, "Goal:"},
         {"Label5", QAccessible::StaticText, "To find the maple leaf."},
         {"Label1", QAccessible::StaticText, "Click once to play click again to replay. Or click Play Again."},
@@ -458,23 +468,36 @@ void Form1AccessibilityTest::newsWaitsItsTurn() {
     QCOMPARE(namesOf(notifications)[2], QStringLiteral("Wins: 0. Losses: 0."));
 }
 
-// A screen reader's review reads what lies on screen: the top control of each card, once.
+// A screen reader's review reads what lies on screen, and its mouse review what lies under the
+// pointer: the top control of each card, once.
 void Form1AccessibilityTest::coveredFacesAreOutOfSight() {
+    QAccessibleInterface* table = interfaceOf(control(*form_, "client"));
     auto seen = [this](int picture) { return !interfaceOf(card(*form_, picture))->state().invisible; };
-    for (int c = 1; c <= tolp::cardCount; ++c) {
-        QVERIFY(seen(c));
-        QVERIFY(!seen(c + 4));
-    }
+    auto onTop = [&](int c) {
+        const QPoint middle = card(*form_, c)->mapToGlobal(card(*form_, c)->rect().center());
+        QAccessibleInterface* under = table->childAt(middle.x(), middle.y());
+        return under == nullptr ? QString() : under->object()->objectName();
+    };
+    auto check = [&](const std::vector<int>& shown) {
+        for (int picture = 1; picture <= 2 * tolp::cardCount; ++picture) {
+            const bool want = std::find(shown.begin(), shown.end(), picture) != shown.end();
+            QVERIFY2(seen(picture) == want, qPrintable(QStringLiteral("Picture%1").arg(picture)));
+        }
+        for (int c = 1; c <= tolp::cardCount; ++c) {
+            const int top = std::find(shown.begin(), shown.end(), c) != shown.end() ? c : c + 4;
+            QCOMPARE(onTop(c), QStringLiteral("Picture%1").arg(top));
+        }
+    };
+    check({1, 2, 3, 4});
     // The focus on a covered face leaves it covered.
     card(*form_, 6)->setFocus();
-    QVERIFY(!seen(6));
+    check({1, 2, 3, 4});
     clickAt(*form_, card(*form_, 3));
-    QVERIFY(!seen(3));
-    QVERIFY(seen(7));
-    QVERIFY(!seen(6) && !seen(8));
+    check({1, 2, 7, 4});
+    QCOMPARE(nameOf(control(*form_, qPrintable(onTop(3)))).left(8), QStringLiteral("Card 3, "));
+    QVERIFY(nameOf(control(*form_, qPrintable(onTop(3)))) != QStringLiteral("Card 3, face down"));
     clickAt(*form_, card(*form_, 7));
-    QVERIFY(seen(3));
-    QVERIFY(!seen(7));
+    check({1, 2, 3, 4});
 }
 
 TOLP_FORM_TEST_MAIN(Form1AccessibilityTest)
