@@ -73,8 +73,17 @@ launch() {
   step "start the game${*:+ with arguments $*}"
   start_game "${e2e_launch_prefix[@]}" "$TOLP" "$@"
   step "find the game's window"
-  e2e_win=$(timeout "$e2e_start_s" xdotool search --sync --onlyvisible --name '^The Davivev Game' 2>/dev/null | head -n1)
-  [ -n "$e2e_win" ] || fail "no visible window titled 'The Davivev Game...' appeared within $e2e_start_s s"
+  # Asked again until the deadline rather than once with --sync: a search gives up at once when a
+  # window goes away while it reads the tree, as the menus of a game that just ended may.
+  local deadline=$((SECONDS + e2e_start_s))
+  e2e_win=""
+  while :; do
+    e2e_win=$(xdotool search --onlyvisible --name '^The Davivev Game' 2>/dev/null | head -n1)
+    [ -z "$e2e_win" ] || break
+    [ -e "$test_tmp/game.status" ] && fail "the game ended with status $(cat "$test_tmp/game.status") before its window appeared"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no visible window titled 'The Davivev Game...' appeared within $e2e_start_s s"
+    sleep 0.05
+  done
   probe window "$e2e_win"
   step "give the game's window the keyboard"
   # No window manager runs here, so the test hands the window the focus itself.
