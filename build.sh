@@ -10,7 +10,8 @@ usage() {
 usage: ./build.sh run [--anyway] [ARG...]
                             build the game alone and start it (ARGs go to the game); with no
                             display to open, it stops first unless --anyway is given
-       ./build.sh test      build and run every test (also under ASan and UBSan)
+       ./build.sh test      build and run every test, with GCC and again with clang under ASan
+                            and UBSan
        ./build.sh bench     build in Release and print the benchmark table
        ./build.sh package   build the Debian package into build-release/
        ./build.sh packages run|test
@@ -64,11 +65,39 @@ build() {
   local dir=$1 type=$2
   shift 2
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${first_options[@]}" "$@"
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${first_options[@]}" "$@" || return
+  elif [ -n "${CXX:-}" ] && [ "$(tree_compiler "$dir")" != "$(readlink -f "$(command -v "$CXX")")" ]; then
+    # A folder's compiler is fixed when it is first configured, so a folder another compiler
+    # configured is configured anew.
+    echo "build.sh: $dir/ was configured with $(tree_compiler "$dir"), so it is configured anew with $CXX"
+    cmake --fresh -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${first_options[@]}" "$@" || return
   else
-    cmake "$dir" "$@" >/dev/null
+    cmake "$dir" "$@" >/dev/null || return
   fi
   cmake --build "$dir" --parallel "$jobs" ${targets[@]:+--target "${targets[@]}"}
+}
+
+# tree_compiler DIR: the C++ compiler the folder was configured with, as the file it resolves to.
+tree_compiler() {
+  local compiler
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt")
+  readlink -f "$(command -v "$compiler" || echo "$compiler")"
+}
+
+# run_tests DIR WHAT [ctest options...]: runs the folder's tests and, when some fail, records
+# their names under WHAT in failures; the folder's status goes to tree_status.
+failures=()
+run_tests() {
+  local dir=$1 what=$2
+  shift 2
+  echo "== $what =="
+  tree_status=0
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" "$@" || tree_status=$?
+  if [ "$tree_status" -ne 0 ]; then
+    local failed
+    failed=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | paste -sd ' ' || true)
+    failures+=("$what (${dir}/): ${failed:-status $tree_status}")
+  fi
 }
 
 # x_display_answers NAME: whether an X server listens for display NAME (":1", "host:10.0"): its
@@ -141,14 +170,36 @@ case "$command" in
   test)
     ensure_packages test
     # Warnings fail the test builds, for everyone and in CI alike (build/ is shared with "run").
-    build build RelWithDebInfo -DTOLP_WERROR=ON -DBUILD_TESTING=ON
-    build build-asan Debug -DTOLP_SANITIZE=ON -DTOLP_WERROR=ON
+    # build/ is GCC's, build-asan/ clang's: each compiler warns of and miscompiles different
+    # things. Both trees are built and tested even when the first fails, so one tree's faults
+    # never hide the other's; the status is the worse of the two.
+    status=0
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-    echo "== tests =="
-    ctest --test-dir build --output-on-failure --parallel "$jobs"
-    echo "== tests under ASan and UBSan =="
-    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --label-exclude nosan
+    tree_status=0
+    (CC=gcc CXX=g++ && export CC CXX && build build RelWithDebInfo -DTOLP_WERROR=ON -DBUILD_TESTING=ON) ||
+      tree_status=$?
+    if [ "$tree_status" -eq 0 ]; then
+      run_tests build "tests (GCC)"
+    else
+      failures+=("tests (GCC) (build/): the build failed, status $tree_status")
+    fi
+    status=$tree_status
+    tree_status=0
+    (CC=clang CXX=clang++ && export CC CXX && build build-asan Debug -DTOLP_SANITIZE=ON -DTOLP_WERROR=ON) ||
+      tree_status=$?
+    if [ "$tree_status" -eq 0 ]; then
+      run_tests build-asan "tests under ASan and UBSan (clang)" --label-exclude nosan
+    else
+      failures+=("tests under ASan and UBSan (clang) (build-asan/): the build failed, status $tree_status")
+    fi
+    [ "$tree_status" -le "$status" ] || status=$tree_status
+    if [ ${#failures[@]} -gt 0 ]; then
+      printf 'build.sh: failed: %s\n' "${failures[@]}" >&2
+    else
+      echo "build.sh: every test passed in build/ and build-asan/"
+    fi
+    exit "$status"
     ;;
   bench)
     ensure_packages test

@@ -260,7 +260,7 @@ int probeMain(int argc, char** argv) {
                         baseName(programs[which]).c_str(), thousands(median(counts[which].picks)).c_str(),
                         thousands(median(counts[which].deals)).c_str(), profile.c_str());
         }
-        const std::vector<double> Split::*kinds[] = {&Split::picks, &Split::deals};
+        const decltype(&Split::picks) kinds[] = {&Split::picks, &Split::deals};
         for (int kind = 0; kind < 2; ++kind) {
             const double game = median(counts[0].*kinds[kind]), matched = median(counts[1].*kinds[kind]),
                          bare = median(counts[2].*kinds[kind]);

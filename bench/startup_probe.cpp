@@ -129,7 +129,7 @@ static int probeMain(int argc, char** argv) {
     struct Measure {
         const char* title;
         const char* unit;
-        double Sample::*field;
+        decltype(&Sample::mappedMs) field;
         double goal;  // largest acceptable ratio to the bare floor, or 0 for none
     };
     const Measure measures[] = {

@@ -35,7 +35,7 @@ protected:
 };
 
 bool isSocket(const QByteArray& path) {
-    struct stat status {};
+    struct stat status = {};
     return ::stat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 

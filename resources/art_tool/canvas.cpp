@@ -75,13 +75,13 @@ void Canvas::paint(const QRectF& bounds, const Shapes& shapes, const Shader& sha
 }
 
 void Canvas::paint(const QPainterPath& path, const Shader& shader, double opacity) {
-    paint(
-        path.boundingRect(), [&](QPainter& p) { p.drawPath(path); }, shader, opacity);
+    const auto draw = [&](QPainter& p) { p.drawPath(path); };
+    paint(path.boundingRect(), draw, shader, opacity);
 }
 
 void Canvas::paint(const QPainterPath& path, const Rgb& colour, double opacity) {
-    paint(
-        path, [colour](double, double) { return colour; }, opacity);
+    const auto plain = [colour](double, double) { return colour; };
+    paint(path, plain, opacity);
 }
 
 QImage Canvas::image() const { return pixels_.convertToFormat(QImage::Format_ARGB32); }

@@ -194,8 +194,12 @@ QImage cardBack(int scale) {
     const std::array<Rgb, 4> greens = {rgb(46, 140, 52), rgb(74, 168, 60), rgb(32, 112, 44), rgb(96, 180, 72)};
     for (double y = field.top() - 4; y < centre.y() + 4; y += 9.5) {
         for (double x = field.left() - 4; x < field.right() + 4; x += 11) {
-            Leaf leaf{QPointF(x + random.between(0, 8), y + random.between(0, 7)), random.between(0, 360),
-                      random.between(17, 24), 0, greens[size_t(random.uniform() * greens.size())]};
+            // The draws are sequenced by hand: the order in which a call's arguments are
+            // evaluated is the compiler's choice, and the committed art has the drop drawn first.
+            const double drop = random.between(0, 7);
+            const double shift = random.between(0, 8);
+            Leaf leaf{QPointF(x + shift, y + drop), random.between(0, 360), random.between(17, 24), 0,
+                      greens[size_t(random.uniform() * greens.size())]};
             leaf.width = leaf.length * random.between(0.36, 0.44);
             leaves.push_back(leaf);
             Leaf twin = leaf;

@@ -221,10 +221,10 @@ void drawScript(Canvas& canvas) {
             };
         };
         const QRectF area(line.baseline.x() - 8, line.baseline.y() - 32, 100, 50);
-        canvas.paint(
-            area, letters(0.6, QPointF(0.9, 1.1)), [](double, double) { return rgb(20, 6, 34); }, 0.7);
-        canvas.paint(
-            area, letters(0.7, QPointF(0, 0)), [](double, double) { return rgb(70, 40, 6); }, 0.9);
+        const auto shadow = [](double, double) { return rgb(20, 6, 34); };
+        const auto edge = [](double, double) { return rgb(70, 40, 6); };
+        canvas.paint(area, letters(0.6, QPointF(0.9, 1.1)), shadow, 0.7);
+        canvas.paint(area, letters(0.7, QPointF(0, 0)), edge, 0.9);
         const double top = line.baseline.y() - 18 * unit;
         const double bottom = line.baseline.y() + 6 * unit;
         canvas.paint(area, letters(0, QPointF(0, 0)), [&](double, double y) {

@@ -35,8 +35,13 @@ case $wm in
   kwin_x11)
     need kwin_x11 kwin-x11
     need dbus-run-session dbus-daemon
-    # Without its Breeze decoration KWin frames no window at all, so there is no title bar.
-    breeze=$(find /usr/lib -path '*/org.kde.kdecoration2/breezedecoration.so' -print -quit 2>/dev/null)
+    # Without its Breeze decoration KWin frames no window at all, so there is no title bar. The
+    # plugin lies in the folder of the decoration interface KWin loads it through, whose name
+    # carries that interface's version (org.kde.kdecoration2 for KWin 5, kdecoration3 for KWin 6),
+    # and its plugin id is org.kde.breeze: named in its embedded metadata (KWin 5), or its file
+    # name (KWin 6).
+    breeze=$(find /usr/lib -path '*/org.kde.kdecoration[0-9]/*.so' \( -name org.kde.breeze.so -o -exec grep -q org.kde.breeze {} \; \) \
+      -print -quit 2>/dev/null)
     [ -n "$breeze" ] || fail "KWin's Breeze frame is not installed: it comes with the Debian package kwin-style-breeze"
     # KWin wants a session bus (for its shortcuts and settings): a private one. No compositing:
     # Xvfb has no GPU, and frames and maximise do not depend on it.

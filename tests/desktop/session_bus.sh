@@ -89,8 +89,9 @@ with_session_bus() {
   wait_until 10 bus_up || fail "the session bus did not answer within 10 s"
   # What a screen reader does as it starts: it sets the accessibility bus's status, which starts
   # that bus (by activation, as a desktop session does) and tells every program to offer itself.
+  # IsEnabled is the status every at-spi2-core keeps; ScreenReaderEnabled went with 2.62.
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-    string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null ||
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
     fail "the session bus could not start the accessibility bus (at-spi2-core)"
   if [ "$how" = named ]; then
     launch_game TOLP_BUS_MARK="$mark" DISPLAY="$DISPLAY" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"

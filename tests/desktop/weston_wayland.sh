@@ -25,17 +25,22 @@ wait_until 20 shows_game || fail "weston shows no window titled '$title'"
 ok "weston shows the game's window"
 
 step "read the title and app id the game gave weston"
-# Only the game is a client with a title; the shell's panel and background have none.
+# Only the game is a client with a title; the shell's panel and background have none. A line of
+# the log names the client by its address, may add its process, then gives the request and its
+# arguments; what follows the request's closing parenthesis varies between weston's versions.
 set_title=$(grep -F '.set_title(' "$desk_tmp/proto.log" | head -n1)
 set_app_id=$(grep -F '.set_app_id(' "$desk_tmp/proto.log" | head -n1)
-[[ $set_title == *"rq xdg_toplevel@"*".set_title(\"$title\")" ]] ||
+[[ $set_title == *" rq xdg_toplevel@"*".set_title(\"$title\")"* ]] ||
   fail "the game set no xdg_toplevel title '$title': ${set_title:-nothing}"
-[[ $set_app_id == *"rq xdg_toplevel@"*".set_app_id(\"$APP_ID\")" ]] ||
+[[ $set_app_id == *" rq xdg_toplevel@"*".set_app_id(\"$APP_ID\")"* ]] ||
   fail "the game set no xdg_toplevel app id '$APP_ID': ${set_app_id:-nothing}"
-client=$(sed -n 's/.*client \(0x[0-9a-f]*\) rq.*/\1/p' <<<"$set_title")
-[[ $set_app_id == *"client $client rq"* ]] || fail "the title and the app id came from two clients"
+client_of() { sed -n 's/.* client \(0x[0-9a-f]*\)[ (].*/\1/p' <<<"$1"; }
+client=$(client_of "$set_title")
+[ -n "$client" ] || fail "no client named in weston's line: $set_title"
+[ "$(client_of "$set_app_id")" = "$client" ] || fail "the title and the app id came from two clients"
 view=$(weston_scene | grep -F "top-level window '$title'")
-[[ $view == *"role xdg_toplevel, PID $game_pid,"*"top-level window '$title' of $APP_ID,"* ]] ||
+# The view's description names its role, process, title and app id; what closes it varies.
+[[ $view == *"role xdg_toplevel, PID $game_pid,"*"top-level window '$title' of $APP_ID"[^A-Za-z0-9._-]* ]] ||
   fail "weston's scene shows the window otherwise: $view"
 ok "a native xdg_toplevel of the game's own process, titled '$title', app id '$APP_ID'"
 sleep 0.3

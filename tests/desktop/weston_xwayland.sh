@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The game in a Wayland session that has XWayland, under a real weston: it runs as an X11 client, and weston's frame offers no maximise.
 #
-# weston's window manager for X11 windows draws each frame's buttons from the window's Motif hints.
-# A window without hints (xev) is drawn first, to find where the maximise button sits; the game's
-# frame must then carry its close button there and nothing where maximise would be.
+# weston's window manager for X11 windows draws each frame's buttons from the window's Motif hints,
+# each button with one of weston's own sign images. A window without hints (xev) is drawn first, to
+# see that its frame shows the close and maximise signs; the game's frame must then show the close
+# sign in the same place and the maximise sign nowhere. The buttons are known by their signs, not by
+# their order: weston 10 draws no minimise button, later versions draw one, in the place maximise
+# takes when it is there.
 DESKTOP_CASE=weston_xwayland
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -16,23 +19,32 @@ need weston-debug weston
 start_weston --xwayland
 ok "weston is up, with XWayland on $XWAYLAND_DISPLAY"
 
-# buttons_of TITLE SHOT: the button spans of that window's frame in the screenshot.
-buttons_of() {
+# weston's close and maximise signs, as its package installed them.
+close_sign=$(dpkg-query -L weston 2>/dev/null | grep -m1 '/sign_close\.png$')
+maximise_sign=$(dpkg-query -L weston 2>/dev/null | grep -m1 '/sign_maximize\.png$')
+[ -f "$close_sign" ] && [ -f "$maximise_sign" ] ||
+  fail "weston's button signs (sign_close.png, sign_maximize.png) are not installed: they come with the Debian package weston"
+
+# frame_of TITLE SHOT: what frame_buttons reads in that window's frame in the screenshot.
+frame_of() {
   local view
   view=$(weston_view "$1")
   [ -n "$view" ] || fail "weston shows no window titled '$1'"
   # shellcheck disable=SC2086 # the view is four numbers
-  "$FRAME_BUTTONS" "$ARTIFACTS/$2.png" $view | sed 's/^buttons *//'
+  "$FRAME_BUTTONS" --signs "$close_sign" "$maximise_sign" -- "$ARTIFACTS/$2.png" $view
 }
 
 # shot_buttons TITLE NAME MIN: screenshots into ARTIFACTS/NAME.png until that window's frame shows
-# MIN buttons at least (weston may not have drawn it yet), for up to 10 s; the spans are left in
-# the array `buttons`.
+# MIN buttons at least (weston may not have drawn it yet), for up to 10 s; the spans of the buttons
+# are left in the array `buttons`, those of the close and maximise signs in `closes` and `maximises`.
 shot_buttons() {
-  local tries=0
+  local tries=0 frame
   while :; do
     weston_shot "$2" >/dev/null
-    read -r -a buttons <<<"$(buttons_of "$1" "$2")"
+    frame=$(frame_of "$1" "$2")
+    read -r -a buttons <<<"$(sed -n 's/^buttons *//p' <<<"$frame")"
+    read -r -a closes <<<"$(sed -n "s/^sign $(basename "$close_sign") //p" <<<"$frame" | paste -sd ' ')"
+    read -r -a maximises <<<"$(sed -n "s/^sign $(basename "$maximise_sign") //p" <<<"$frame" | paste -sd ' ')"
     [ "${#buttons[@]}" -ge "$3" ] && break
     tries=$((tries + 1))
     [ "$tries" -ge 40 ] && break
@@ -48,12 +60,11 @@ keep "$reference_pid"
 has_view() { [ -n "$(weston_view "$1")" ]; }
 wait_until 20 has_view tolp-reference || fail "the reference window did not appear in weston"
 shot_buttons tolp-reference weston_xwayland_reference 2
-reference=("${buttons[@]}")
-[ "${#reference[@]}" -ge 2 ] ||
-  fail "the reference frame should show close and maximise buttons, found: ${reference[*]:-none}"
-close=${reference[0]}
-maximise=${reference[1]}
-ok "weston frames a window without hints with close ($close) and maximise ($maximise) buttons"
+[ "${#closes[@]}" -eq 1 ] && [ "${#maximises[@]}" -eq 1 ] ||
+  fail "the reference frame should show one close and one maximise sign, found close at ${closes[*]:-none}, maximise at ${maximises[*]:-none} (buttons ${buttons[*]:-none})"
+close=${closes[0]}
+maximise=${maximises[0]}
+ok "weston frames a window without hints with close ($close) and maximise ($maximise) signs, among buttons ${buttons[*]}"
 kill "$reference_pid"
 no_view() { [ -z "$(weston_view "$1")" ]; }
 wait_until 10 no_view tolp-reference || fail "the reference window stayed in weston after it ended"
@@ -74,18 +85,12 @@ ok "title '$name' and an icon"
 
 wait_until 10 has_view "$title" || fail "weston shows no window titled '$title'"
 shot_buttons "$title" weston_xwayland 1
-game=("${buttons[@]}")
 step "the game's frame has a close button and no maximise button"
-overlaps() { # overlaps A-B C-D: the two spans of columns share one at least
-  local a=${1%-*} b=${1#*-} c=${2%-*} d=${2#*-}
-  [ "$a" -le "$d" ] && [ "$c" -le "$b" ]
-}
-[ -n "${game[0]:-}" ] && overlaps "${game[0]}" "$close" ||
-  fail "the game's frame has no close button where weston puts it ($close): ${game[*]:-none}"
-for span in "${game[@]:1}"; do
-  ! overlaps "$span" "$maximise" || fail "the game's frame shows a button where maximise sits ($maximise): ${game[*]}"
-done
-ok "the game's frame shows close (${game[0]}) and nothing where maximise sits ($maximise)"
+[ "${closes[*]:-}" = "$close" ] ||
+  fail "the game's frame does not show the close sign where weston puts it ($close): close at ${closes[*]:-none} (buttons ${buttons[*]:-none})"
+[ "${#maximises[@]}" -eq 0 ] ||
+  fail "the game's frame shows the maximise sign at ${maximises[*]} (buttons ${buttons[*]})"
+ok "the game's frame shows close ($close) and no maximise sign (buttons ${buttons[*]})"
 
 step "the game still runs"
 kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"

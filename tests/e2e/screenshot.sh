@@ -3,7 +3,7 @@
 #
 # usage: screenshot.sh COMMITTED_PNG
 # The real program on a private Xvfb, played with real input until a pick of card 2 wins, its
-# window saved and compared with COMMITTED_PNG by the art test's tolerance. With
+# window saved and compared with COMMITTED_PNG: the cards exactly, the rest as the toolkit may draw it. With
 # TOLP_UPDATE_SCREENSHOT=1 the new picture replaces the committed one instead.
 
 committed=${1:?usage: screenshot.sh COMMITTED_PNG}
@@ -40,6 +40,12 @@ if [ "${TOLP_UPDATE_SCREENSHOT:-}" = 1 ]; then
   exit 0
 fi
 step "compare the window with $committed"
-verdict=$("$PICTURE_COMPARE" "$shot" "$committed") ||
+# The cards are the program's own bitmaps, copied pixel for pixel: they must match exactly. The rest
+# is the toolkit's drawing, compared as such (picture_compare's rule for a drawn window).
+cards=()
+for c in 1 2 3 4; do
+  cards+=("$(card_image_x "$c"),$(card_image_y),100,150")
+done
+verdict=$("$PICTURE_COMPARE" "$shot" "$committed" "${cards[@]}") ||
   fail "the window drawn now is not the committed screenshot ($verdict); if the change is meant, run the test again with TOLP_UPDATE_SCREENSHOT=1 and commit $committed"
 echo "ok   the window drawn now matches $committed: $verdict"

@@ -9,6 +9,7 @@
 # - "Control flow integrity" needs the IBT and SHSTK marks, which the linker sets only when every
 #   object linked in has them; a "no" passes only when the C library's own start files lack them
 #   (Debian 12), and every compile unit of the game was built with -fcf-protection.
+# A third line, "Branch Protection", which newer checkers print, applies to AArch64 programs only.
 # usage: hardened.sh DEB_DIR UNSTRIPPED_GAME GAMES_DIR COMPILER
 set -uo pipefail
 here=$(dirname "$0")
@@ -36,6 +37,9 @@ start_files_marked() {
   done
 }
 
+# The program's architecture, as its ELF header names it ("Advanced Micro Devices X86-64", "AArch64").
+machine=$(readelf --file-header "$game" | sed -n 's/^ *Machine: *//p')
+
 failures=0
 seen=()
 while IFS= read -r line; do
@@ -50,6 +54,12 @@ while IFS= read -r line; do
   case $verdict in
     yes*) continue ;;
   esac
+  # Branch protection (pointer authentication and branch target marks) is an AArch64 feature;
+  # newer checkers report it on every architecture, but only an AArch64 program can have it.
+  if [ "$name" = "Branch Protection" ] && [ "$machine" != AArch64 ]; then
+    echo "ok   $name: the program is built for $machine, which has no branch protection; the checker says \"$verdict\""
+    continue
+  fi
   case "$name|$verdict" in
     "Stack clash protection|unknown, no -fstack-clash-protection instructions found")
       if every_unit_has -fstack-clash-protection; then

@@ -40,9 +40,28 @@ check "Section is games" [ "$(field Section)" = games ]
 check "Maintainer is a name and an address" matches "$(field Maintainer)" '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$'
 check "Recommends qt6-wayland" matches "$(field Recommends)" '(^|, )qt6-wayland($|[ ,])'
 depends=$(field Depends)
-for lib in libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6; do
-  check "Depends on ${lib//\\/} with a version, as dpkg-shlibdeps writes it" \
-    matches "$depends" "(^|, )$lib \\(>= [^)]+\\)"
+# owner_of SONAME: the package that holds the shared library the packaged game loads by that name
+# here, whatever the release calls it (libqt6core6 on Debian 12, libqt6core6t64 later). The loader
+# may name the library through /lib while dpkg lists it under /usr/lib, or the other way round.
+owner_of() {
+  local path candidate
+  path=$(ldd "$root/usr/$games_dir/tolp" | awk -v so="$1" '$1 == so && $2 == "=>" { print $3 }')
+  [ -n "$path" ] || return 1
+  for candidate in "$path" "/usr${path#/usr}" "${path#/usr}" "$(realpath "$path")"; do
+    dpkg-query --search "$candidate" 2>/dev/null | sed -n '1s/^\([^:,]*\).*/\1/p' | grep . && return 0
+  done
+  return 1
+}
+mapfile -t needed < <(readelf -d "$root/usr/$games_dir/tolp" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+check "the game needs libQt6Core, libQt6Gui and libQt6Widgets" \
+  bash -c 'printf "%s\n" "$@" | grep -c "^libQt6\(Core\|Gui\|Widgets\)\.so\." | grep -qx 3' _ "${needed[@]}"
+for soname in "${needed[@]}"; do
+  if owner=$(owner_of "$soname"); then
+    check "Depends on $owner (which holds $soname) with a version, as dpkg-shlibdeps writes it" \
+      matches "$depends" "(^|, )${owner//+/\\+} \\(>= [^)]+\\)"
+  else
+    check "$soname is a library of an installed package" false
+  fi
 done
 # apt resolves the dependencies against this machine's packages without installing anything.
 check "apt-get --simulate install takes it with every dependency met" \

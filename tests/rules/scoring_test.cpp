@@ -128,7 +128,7 @@ struct Outcome {
     const char* name;
     int card;
     const char* call;
-    std::uint64_t tolpMod::RoundState::*counter;
+    decltype(&tolpMod::RoundState::wins) counter;
     friend void PrintTo(const Outcome& o, std::ostream* os) { *os << o.name; }
 };
 
