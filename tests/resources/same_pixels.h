@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,14 +34,22 @@ struct Verdict {
     std::string what;
 };
 
-inline Verdict compare(const QImage& got, const QImage& want, Tolerance tolerance) {
+// Why two pictures cannot be compared pixel by pixel, or nothing where they can.
+inline std::optional<Verdict> incomparable(const QImage& got, const QImage& want) {
     if (got.isNull() || want.isNull()) {
-        return {false, got.isNull() ? "the new picture did not decode" : "the committed picture did not decode"};
+        return Verdict{false, got.isNull() ? "the new picture did not decode" : "the committed picture did not decode"};
     }
     if (got.size() != want.size()) {
         std::ostringstream what;
         what << "size " << got.width() << "x" << got.height() << " instead of " << want.width() << "x" << want.height();
-        return {false, what.str()};
+        return Verdict{false, what.str()};
+    }
+    return std::nullopt;
+}
+
+inline Verdict compare(const QImage& got, const QImage& want, Tolerance tolerance) {
+    if (const std::optional<Verdict> cannot = incomparable(got, want)) {
+        return *cannot;
     }
     const QImage a = got.convertToFormat(QImage::Format_ARGB32);
     const QImage b = want.convertToFormat(QImage::Format_ARGB32);
@@ -120,13 +129,8 @@ inline bool withinNeighbours(QRgb colour, const QImage& image, int x, int y, int
 
 inline Verdict compareScreen(const QImage& got, const QImage& want, const std::vector<QRect>& exactAreas,
                              ScreenRule rule) {
-    if (got.isNull() || want.isNull()) {
-        return {false, got.isNull() ? "the new picture did not decode" : "the committed picture did not decode"};
-    }
-    if (got.size() != want.size()) {
-        std::ostringstream what;
-        what << "size " << got.width() << "x" << got.height() << " instead of " << want.width() << "x" << want.height();
-        return {false, what.str()};
+    if (const std::optional<Verdict> cannot = incomparable(got, want)) {
+        return *cannot;
     }
     const QImage a = got.convertToFormat(QImage::Format_ARGB32);
     const QImage b = want.convertToFormat(QImage::Format_ARGB32);
