@@ -176,6 +176,11 @@ wait_area() {
   return 0
 }
 
+# menu_closed: whether the game shows no window but its own, so no menu is open.
+menu_closed() {
+  ! xdotool search --onlyvisible --class tolp 2>/dev/null | grep -vqx "$e2e_win"
+}
+
 # settle: returns once the game has handled, and drawn, all the input sent before it, so that a
 # step can check that an input changed nothing without merely waiting a while. X delivers input
 # in order, so once the menu bar shows the menu that a later Alt+R opens, every earlier click and
@@ -190,7 +195,11 @@ settle() {
   key alt+r
   wait_area "$(menu_bar_area)" ne "$bar" || fail "Alt+R left the menu bar as it was"
   step "settle: Esc, Esc closes the Ratio menu and leaves the menu bar"
-  key Escape Escape
+  # The second Esc waits for the menu to be gone: sent while the menu still holds the keyboard,
+  # it reaches the closing menu instead of the menu bar.
+  key Escape
+  wait_until $((e2e_wait_ms / 1000)) menu_closed || fail "Esc left the Ratio menu open"
+  key Escape
   wait_area "$(menu_bar_area)" eq "$bar" || fail "the menu bar did not return to how it looked before Alt+R"
 }
 
