@@ -9,16 +9,13 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tolp-cleanup-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=0
 
-# The process that ends on SIGTERM is a shell that stays one: a SIGTERM that reaches bash just
-# before it execs another program is taken by bash's handler and lost with it.
-#
 # Three cases: NAME, the script's body after lib.sh, the status it must end with, the most
 # seconds it may take, and words its error output must hold (empty: it reports no failure).
 cases=(
   "deaf to SIGTERM|bash -c 'trap \"\" TERM; : >ready; while :; do sleep 0.2; done' deaf-to-term >/dev/null 2>&1 &
 keep \$!
 wait_until 5 test -e ready|1|15|did not end within 5 s of SIGTERM: bash -c trap \"\" TERM; : >ready; while :; do sleep 0.2; done deaf-to-term (pid"
-  "ends on SIGTERM|bash -c ': >ready; while :; do sleep 0.2; done' ends-on-term >/dev/null 2>&1 &
+  "ends on SIGTERM|bash -c ': >ready; exec sleep 600' >/dev/null 2>&1 &
 keep \$!
 wait_until 5 test -e ready|0|5|"
   "slow tries|slow() { sleep 1; false; }
@@ -29,6 +26,9 @@ exit 0|0|5|"
 for case in "${cases[@]}"; do
   IFS='|' read -r -d '' name body status most words <<<"$case"
   words=${words%$'\n'}
+  # A ready file left by the case before would let this one stop its process before that process
+  # has even started, while SIGTERM still reaches the test's own trap in the forked shell.
+  rm -f "$work/ready"
   script="$work/case.sh"
   printf 'source %q\n%s\n' "$lib" "$body" >"$script"
   started=$SECONDS
