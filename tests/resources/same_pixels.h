@@ -34,6 +34,12 @@ struct Verdict {
     std::string what;
 };
 
+// The largest difference of any one channel between two pixels.
+inline int channelDistance(QRgb p, QRgb q) {
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                     std::abs(qAlpha(p) - qAlpha(q))});
+}
+
 // Why two pictures cannot be compared pixel by pixel, or nothing where they can.
 inline std::optional<Verdict> incomparable(const QImage& got, const QImage& want) {
     if (got.isNull() || want.isNull()) {
@@ -59,10 +65,7 @@ inline Verdict compare(const QImage& got, const QImage& want, Tolerance toleranc
     long beyondRounding = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            const int d = channelDistance(a.pixel(x, y), b.pixel(x, y));
             differing += d > 0;
             beyondRounding += d > tolerance.rounding;
             if (d > worst) {
@@ -140,8 +143,7 @@ inline Verdict compareScreen(const QImage& got, const QImage& want, const std::v
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            const int d = channelDistance(p, q);
             if (d == 0) {
                 continue;
             }
