@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -40,12 +39,6 @@ int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
         printLine(fellBack);
     }
     qputenv("QT_QPA_PLATFORM", opening.platform);
-    // An X server that did not answer stays out of reach of everything else in the process too:
-    // without a session bus address, the D-Bus library would ask it for one and wait on it.
-    if (std::any_of(opening.failed.cbegin(), opening.failed.cend(),
-                    [](const FailedAttempt& failed) { return pluginOf(failed.platform).toLower() == "xcb"; })) {
-        qunsetenv("DISPLAY");
-    }
     // A scale Qt cannot use would give a window of no size, or one larger than any screen.
     const QString badScale = unusableScaleLine(qgetenv("QT_SCALE_FACTOR"));
     if (!badScale.isEmpty()) {
@@ -60,6 +53,8 @@ int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     }
     int qtArgumentCount = int(qtArguments.size());
     qtArguments.push_back(nullptr);
+    // Also where an X server did not answer: the D-Bus library, with no bus to find, would ask
+    // that server for one and wait on it.
     startNoMessageBus();
     QApplication app(qtArgumentCount, qtArguments.data());
     // Screen readers learn the window's own controls before any of them is made.
