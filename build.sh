@@ -84,15 +84,22 @@ tree_compiler() {
   readlink -f "$(command -v "$compiler" || echo "$compiler")"
 }
 
-# run_tests DIR WHAT [ctest options...]: runs the folder's tests and, when some fail, records
-# their names under WHAT in failures; the folder's status goes to tree_status.
+# test_tree DIR WHAT CC CXX "CTEST OPTIONS" BUILD_TYPE [cmake options...]: builds the folder with
+# that compiler and runs its tests; when the build or some tests fail, records it under WHAT in
+# failures. The folder's status goes to tree_status.
 failures=()
-run_tests() {
-  local dir=$1 what=$2
-  shift 2
+test_tree() {
+  local dir=$1 what=$2 cc=$3 cxx=$4 ctest_options=$5 type=$6
+  shift 6
   echo "== $what =="
   tree_status=0
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" "$@" || tree_status=$?
+  (CC=$cc CXX=$cxx && export CC CXX && build "$dir" "$type" "$@") || tree_status=$?
+  if [ "$tree_status" -ne 0 ]; then
+    failures+=("$what (${dir}/): the build failed, status $tree_status")
+    return
+  fi
+  # shellcheck disable=SC2086 # the options are words
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" $ctest_options || tree_status=$?
   if [ "$tree_status" -ne 0 ]; then
     local failed
     failed=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | paste -sd ' ' || true)
@@ -173,26 +180,12 @@ case "$command" in
     # build/ is GCC's, build-asan/ clang's: each compiler warns of and miscompiles different
     # things. Both trees are built and tested even when the first fails, so one tree's faults
     # never hide the other's; the status is the worse of the two.
-    status=0
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-    tree_status=0
-    (CC=gcc CXX=g++ && export CC CXX && build build RelWithDebInfo -DTOLP_WERROR=ON -DBUILD_TESTING=ON) ||
-      tree_status=$?
-    if [ "$tree_status" -eq 0 ]; then
-      run_tests build "tests (GCC)"
-    else
-      failures+=("tests (GCC) (build/): the build failed, status $tree_status")
-    fi
+    test_tree build "tests (GCC)" gcc g++ "" RelWithDebInfo -DTOLP_WERROR=ON -DBUILD_TESTING=ON
     status=$tree_status
-    tree_status=0
-    (CC=clang CXX=clang++ && export CC CXX && build build-asan Debug -DTOLP_SANITIZE=ON -DTOLP_WERROR=ON) ||
-      tree_status=$?
-    if [ "$tree_status" -eq 0 ]; then
-      run_tests build-asan "tests under ASan and UBSan (clang)" --label-exclude nosan
-    else
-      failures+=("tests under ASan and UBSan (clang) (build-asan/): the build failed, status $tree_status")
-    fi
+    test_tree build-asan "tests under ASan and UBSan (clang)" clang clang++ "--label-exclude nosan" Debug \
+      -DTOLP_SANITIZE=ON -DTOLP_WERROR=ON
     [ "$tree_status" -le "$status" ] || status=$tree_status
     if [ ${#failures[@]} -gt 0 ]; then
       printf 'build.sh: failed: %s\n' "${failures[@]}" >&2
