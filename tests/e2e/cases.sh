@@ -326,7 +326,13 @@ case_quick_pick() {
       ctrl+p) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 key --delay 0 ctrl+p ;;
       button) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 \
         mousemove --window "$e2e_win" "$bx" "$by" click --delay 0 1 ;;
-      menu) xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 key --delay 0 alt+o p ;;
+      menu)
+        xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1 key --delay 0 alt+o p
+        # Once the menu has dealt and gone: a click sent while it still holds the pointer is the
+        # menu's, not the card's, however quick the player.
+        wait_card 2 back
+        wait_until 5 menu_closed || fail "the Options menu stayed open after P"
+        ;;
       face)
         xdotool mousemove --window "$e2e_win" "$x" "$y" click --delay 0 1
         wait_card 2 face
