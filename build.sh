@@ -202,7 +202,7 @@ case "$command" in
   package)
     ensure_packages test
     build build-release Release -DBUILD_TESTING=OFF
-    (cd build-release && cpack -G DEB)
+    sh packaging/make_deb.sh build-release build-release
     ;;
   packages)
     packages "${2:-}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package twice from two copies of the sources, at paths of different lengths and
-# with different file times, and requires the two .deb files to be the same bytes. On a difference
+# Builds the Debian package twice from two copies of the sources, at paths of different lengths, with
+# different file times and under umasks 077 and 002, and requires the two .deb files to be the same
+# bytes, with the modes of a Debian package (folders 0755, files 0644 or 0755). On a difference
 # it names what differs: the archive members, the control files, the entries' metadata, and the
 # files inside the package.
 # usage: reproducible.sh SOURCE_DIR WORK_DIR BUILD_TYPE [FIXTURE_DEB_DIR]
@@ -46,21 +47,24 @@ copy_sources "$b/src"
 # One copy looks freshly cloned, the other years old: file times must not reach the package.
 find "$b/src" -exec touch -h -d '2001-02-03 04:05:06' {} +
 
-# build_package DIR BUILD_DIR: a fresh build of the game and its package in BUILD_DIR, the .deb in
-# DIR/deb. One build folder lies beside the sources, the other inside them, as ./build.sh puts it.
+# build_package DIR BUILD_DIR UMASK: a fresh build of the game and its package in BUILD_DIR, the .deb
+# in DIR/deb, all of it under UMASK. One build folder lies beside the sources, the other inside them,
+# as ./build.sh puts it; one umask lets nobody else read what it creates, the other lets the group
+# write it.
 build_package() {
   local dir=$1 build=$2
-  {
+  (
+    umask "$3"
     cmake -S "$dir/src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DBUILD_TESTING=OFF &&
       cmake --build "$build" --parallel "$jobs" --target tolp tolp_packaging_docs &&
-      cpack --config "$build/CPackConfig.cmake" -G DEB -B "$dir/deb"
-  } >"$dir/build.log" 2>&1
+      sh "$dir/src/packaging/make_deb.sh" "$build" "$dir/deb"
+  ) >"$dir/build.log" 2>&1
 }
-build_package "$a" "$a/build" &
+build_package "$a" "$a/build" 077 &
 pid_a=$!
 # Builds a few seconds apart, as two people would.
 sleep 2
-build_package "$b" "$b/src/build-release" &
+build_package "$b" "$b/src/build-release" 002 &
 pid_b=$!
 wait "$pid_a" || { cat "$a/build.log"; fail "the build in $a failed"; }
 wait "$pid_b" || { cat "$b/build.log"; fail "the build in $b failed"; }
@@ -98,6 +102,13 @@ else
   echo "diffoscope $deb_a $deb_b shows the differences in full" >&2
   exit 1
 fi
+
+# The modes, which dpkg installs as they stand: the archive members (ar's octal mode field) and
+# every entry of the data archive.
+modes=$(ar tv "$deb_a" | awk '{print "member " $1}'; dpkg-deb --contents "$deb_a" | awk '{print $1}')
+odd=$(grep -v -x -e 'member rw-r--r--' -e '-rw-r--r--' -e '-rwxr-xr-x' -e 'drwxr-xr-x' <<<"$modes" | sort | uniq -c)
+[ -z "$odd" ] || fail "the package has modes other than a Debian package's (0755 folders, 0644 or 0755 files, 0644 members): $odd"
+echo "ok   folders 0755, files 0644 or 0755, archive members 0644"
 
 # stamps_of DEB: the distinct times of the package's entries; minute_of EPOCH: the same form.
 stamps_of() { TZ=UTC dpkg-deb --contents "$1" | awk '{print $4" "$5}' | sort -u; }

@@ -1,7 +1,19 @@
-# Read by cpack before it builds the package: every time stamp in the package is SOURCE_DATE_EPOCH,
-# taken, when the caller has not set it, from the last commit, or from the newest changelog entry
-# in a tree without git history. The package then depends on the sources alone, not on when they
-# were cloned or built.
+# Read by cpack before it builds the package: the package's modes and time stamps depend on the
+# sources alone, not on the umask it runs under nor on when the sources were cloned or built.
+
+# cpack creates the package's folders, its archive members and the archives themselves with the
+# modes the umask leaves (a folder cmake installs into is masked by it too, whatever
+# CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS says), so under umask 077 the installed folders would
+# be unreadable to users, and under 002 the bytes would differ. packaging/make_deb.sh runs cpack
+# under 022; cpack started another way under another umask stops here rather than build that.
+execute_process(COMMAND sh -c umask OUTPUT_VARIABLE tolp_umask OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT tolp_umask MATCHES "^0*22$")
+  message(FATAL_ERROR "cpack runs under umask ${tolp_umask}, which would give the package's files "
+    "other modes: run it under umask 022, as packaging/make_deb.sh (./build.sh package) does")
+endif()
+
+# Every time stamp in the package is SOURCE_DATE_EPOCH, taken, when the caller has not set it, from
+# the last commit, or from the newest changelog entry in a tree without git history.
 if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(tolp_source_date)
   find_program(tolp_git git)
