@@ -13,20 +13,22 @@ usage: ./build.sh run [--anyway] [ARG...]
        ./build.sh test      build and run every test, with GCC and again with clang under ASan
                             and UBSan
        ./build.sh bench     build in Release and print the benchmark table
-       ./build.sh package   build the Debian package into build-release/
-       ./build.sh packages run|test
-                            print the Debian packages that run, or test, bench and package, install
+       ./build.sh package   build the Debian package into build-release/ and check it with lintian
+       ./build.sh packages run|package|test
+                            print the Debian packages that run, package, or test and bench install
 TXT
 }
 
 # packages SET: the Debian packages of SET, one "NAME [--no-install-recommends]" a line. The run
-# set is packages.txt's [run] section; the test set is both sections, so it holds the run set.
+# set is packages.txt's [run] section; the package set adds [package], the test set adds [test] to
+# both, so each set holds the one before.
 packages() {
   local sections
   case "$1" in
     run) sections='run' ;;
-    test) sections='run|test' ;;
-    *) echo "build.sh: no package set \"$1\" (run or test)" >&2 && return 2 ;;
+    package) sections='run|package' ;;
+    test) sections='run|package|test' ;;
+    *) echo "build.sh: no package set \"$1\" (run, package or test)" >&2 && return 2 ;;
   esac
   sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^[[:space:]]*$/d' packages.txt |
     awk -v want="^\\[($sections)\\]$" '/^\[/ { on = $0 ~ want; next } on'
@@ -200,9 +202,15 @@ case "$command" in
     exec bash bench/run.sh "$root/build-release"
     ;;
   package)
-    ensure_packages test
+    ensure_packages package
     build build-release Release -DBUILD_TESTING=OFF
     sh packaging/make_deb.sh build-release build-release
+    # The package just written (a folder built before may hold an older version's beside it).
+    version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build-release/CPackConfig.cmake)
+    deb=build-release/tolp_${version}_$(dpkg --print-architecture).deb
+    # --no-cfg: a developer's own ~/.lintianrc must not change what passes.
+    lintian --no-cfg --fail-on error,warning "$deb"
+    echo "build.sh: $deb built, and lintian found no errors and no warnings in it"
     ;;
   packages)
     packages "${2:-}"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks packages.txt's two sets: run's is part of test's and holds what the game's package needs; test's holds every package the tests and benchmarks name or run.
+# Checks packages.txt's three sets: run's is part of package's, package's of test's; run's holds what the game's package needs; test's holds every package the tests and benchmarks name or run.
 # usage: package_sets.sh SOURCE_DIR
 set -uo pipefail
 src=${1:?usage: package_sets.sh SOURCE_DIR}
@@ -10,6 +10,7 @@ fail() {
 }
 
 mapfile -t run_set < <(bash "$src/build.sh" packages run | awk '{print $1}')
+mapfile -t package_set < <(bash "$src/build.sh" packages package | awk '{print $1}')
 mapfile -t test_set < <(bash "$src/build.sh" packages test | awk '{print $1}')
 [ ${#run_set[@]} -gt 0 ] || fail "build.sh packages run lists no package"
 in_set() { # in_set NAME SET...
@@ -20,7 +21,10 @@ in_set() { # in_set NAME SET...
 }
 
 for pkg in "${run_set[@]}"; do
-  in_set "$pkg" "${test_set[@]}" || fail "$pkg is in the run set but not in the test set"
+  in_set "$pkg" "${package_set[@]}" || fail "$pkg is in the run set but not in the package set"
+done
+for pkg in "${package_set[@]}"; do
+  in_set "$pkg" "${test_set[@]}" || fail "$pkg is in the package set but not in the test set"
 done
 
 # A player who runs the game from the sources needs what its package depends on and recommends.
@@ -67,16 +71,19 @@ while read -r cmd; do
     fail "the test build runs $cmd from $owner, which the test set lacks"
 done < <(find tests bench -name CMakeLists.txt -exec cat {} + | tr '\n' ' ' |
   grep -oE 'find_program\([A-Za-z0-9_{}$]+ [A-Za-z0-9_.+-]+' | awk '{print $2}' | sort -u)
-for cmd in $(sed -n 's/^foreach(tool \(.*\))$/\1/p' tests/packaging/CMakeLists.txt); do
+# "tolp_require_program(VAR COMMAND PACKAGE)": the package is in the set and holds the command, as
+# the configure's message says.
+while read -r cmd pkg; do
   named=$((named + 1))
-  owner=$(package_of "$cmd") || { fail "$cmd, which the package tests run, is not installed"; continue; }
-  in_set "$owner" "${test_set[@]}" || essential "$owner" ||
-    fail "the package tests run $cmd from $owner, which the test set lacks"
-done
+  in_set "$pkg" "${test_set[@]}" || essential "$pkg" || fail "the test build needs $cmd from $pkg, which the test set lacks"
+  owner=$(package_of "$cmd") || { fail "$cmd, which the test build needs, is not installed"; continue; }
+  [ "$owner" = "$pkg" ] || fail "the test build says $cmd comes with $pkg, but dpkg says $owner"
+done < <(find tests bench -name CMakeLists.txt -exec cat {} + |
+  sed -n 's/^[[:space:]]*tolp_require_program([A-Za-z0-9_]* \([^ ]*\) \([^ )]*\))$/\1 \2/p' | sort -u)
 
 [ "$named" -ge 10 ] || fail "only $named packages and programs found in the tests: the search is broken"
 if [ "$failures" -gt 0 ]; then
   echo "$failures problems in packages.txt's sets" >&2
   exit 1
 fi
-echo "ok   run set (${#run_set[@]} packages) within the test set (${#test_set[@]}); $named names and programs of the tests covered"
+echo "ok   run set (${#run_set[@]} packages) within the package set (${#package_set[@]}), within the test set (${#test_set[@]}); $named names and programs of the tests covered"
