@@ -97,7 +97,7 @@ check "it launches $app_id.desktop" [ "$(xml_text launchable "$metainfo")" = "$a
 release=$(sed -n 's:.*<release [^>]*version="\([^"]*\)".*:\1:p' "$metainfo" | head -n 1)
 check "its newest release is the package version" [ "$release" = "$version" ]
 check "appstreamcli validate-tree accepts the installed tree" \
-  appstreamcli validate-tree --no-net "$root"
+  sh "$here/metainfo_validates.sh" appstreamcli validate-tree "$root"
 
 echo "== icons"
 for size in "${icon_sizes[@]}"; do

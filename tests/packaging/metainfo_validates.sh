@@ -1,12 +1,12 @@
 #!/bin/sh
 # Validates the AppStream metainfo, strictly (informational issues fail it too) wherever the validator knows the current format.
-# usage: metainfo_validates.sh APPSTREAMCLI METAINFO
+# usage: metainfo_validates.sh APPSTREAMCLI validate|validate-tree METAINFO|ROOT
 # The metainfo names its developer in <developer>, the element AppStream 1.0 brought in place of
 # <developer_name>. A validator from before 1.0 (Debian 12 has 0.16) reports it as an unknown tag,
 # an informational issue that only --strict fails on, so there the check is the plain one; from 1.0
 # on it is the strict one, which also fails on deprecated elements and missing developer details.
 set -u
-appstreamcli=$1 metainfo=$2
+appstreamcli=$1 command=$2 target=$3
 version=$("$appstreamcli" --version | grep -o -E '[0-9]+\.[0-9]+(\.[0-9]+)?' | head -n 1)
 major=${version%%.*}
 case "$major" in
@@ -21,6 +21,6 @@ if [ "$major" -lt 1 ]; then
   strict=
   echo "AppStream $version predates the <developer> element, so its validation is not the strict one"
 fi
-echo "$appstreamcli validate --no-net $strict $metainfo"
+echo "$appstreamcli $command --no-net $strict $target"
 # shellcheck disable=SC2086 # strict is one option or none
-exec "$appstreamcli" validate --no-net $strict "$metainfo"
+exec "$appstreamcli" "$command" --no-net $strict "$target"
