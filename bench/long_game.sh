@@ -36,7 +36,28 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
+off=$(mktemp)
+on=$(mktemp)
+trap 'rm -f "$off" "$on"; kill "$bus" 2>/dev/null; wait "$bus" 2>/dev/null || true' EXIT
 echo "== accessibility off: $game =="
-env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON "$probe" --rounds "$rounds" --at "$at" "$game"
+env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON "$probe" --rounds "$rounds" --at "$at" "$game" | tee "$off"
 echo "== accessibility on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, accessibility bus up): $game =="
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$probe" --rounds "$rounds" --at "$at" "$game"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$probe" --rounds "$rounds" --at "$at" "$game" | tee "$on"
+
+# One table row a run: the growth from the first round of AT to the second, where a long game's
+# memory must stay flat (at most 0.4 MB, a million bytes being an MB), and on to the last.
+first=${at%%,*}
+rest=${at#*,}
+second=${rest%%,*}
+row() {
+  awk -v what="$1" -v a="$first" -v b="$second" -v last="$rounds" '
+    $1 == "round" { sub(":", "", $2); rss[$2 + 0] = $4 }
+    END {
+      grow = (rss[b] - rss[a]) * 1.048576
+      verdict = grow <= 0.4 ? "met" : "MISSED"
+      printf "| resident memory growth, %s, round %d to %d (to round %d: %+.2f MB) | %+.2f MB | - | - | - | - | <= 0.4 MB: %s |\n", \
+        what, a, b, last, (rss[last] - rss[a]) * 1.048576, grow, verdict
+    }' "$2"
+}
+row "accessibility off" "$off"
+row "accessibility on" "$on"
