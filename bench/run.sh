@@ -24,6 +24,7 @@ need bench/tolp_click_probe
 need bench/tolp_click_floor
 need bench/tolp_step_floor
 need bench/tolp_peer_probe
+need bench/tolp_long_game_probe
 command -v Xvfb >/dev/null || { echo "run.sh: Xvfb is missing (Debian package xvfb)" >&2; exit 1; }
 
 logs=$(mktemp -d)
@@ -69,6 +70,8 @@ clicks=("$build/bench/tolp_click_probe")
 command -v valgrind >/dev/null && clicks+=(--callgrind "$build/bench/callgrind")
 section "click to paint: a pick and a deal against the matched and the bare floor (Xvfb, XTest)" "$logs/clicks" \
   "${clicks[@]}" "$build/window/tolp" "$build/bench/tolp_step_floor" "$build/bench/tolp_click_floor"
+section "a long game: resident memory over 20,000 rounds of clicks, accessibility off and on (Xvfb, XTest)" \
+  "$logs/long" bash "$(dirname "$0")/long_game.sh" "$build"
 
 # The desktops' own card games, where installed, measured beside the game in the same run. Each
 # runs on a session bus of its own and from a fresh home, so it starts as on a first run, reads
@@ -101,7 +104,7 @@ echo
 echo "== summary =="
 echo "| measure | value | floor | ratio | bare floor | ratio to bare | goal: verdict |"
 echo "|---|---|---|---|---|---|---|"
-tables=("$logs/startup" "$logs/clicks" "$logs/rules" "$logs/window")
+tables=("$logs/startup" "$logs/clicks" "$logs/long" "$logs/rules" "$logs/window")
 [ -f "$logs/peers" ] && tables+=("$logs/peers")
 [ -f "$logs/not_measured" ] && tables+=("$logs/not_measured")
 cat "${tables[@]}" | grep '^| '

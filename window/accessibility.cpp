@@ -19,15 +19,25 @@ class CardInterface final : public QAccessibleWidget {
 public:
     explicit CardInterface(PictureBox* card) : QAccessibleWidget(card, QAccessible::Button) {}
 
-    // Qt calls a control shown however it lies; a card under its back is out of sight, and says
-    // so, as a hidden back does.
+    // A screen reader keeps a copy of each control's states, read once and then changed only by
+    // the events it gets; Qt sends a control's coming into sight as "showing" alone, while it reads
+    // a hidden control as neither showing nor visible. A card read while out of sight would stay
+    // invisible in that copy for good, and drop out of review. So both controls of a card in a
+    // shown window keep the states of a control on view, the one beneath as the one on top:
+    // AT-SPI's showing and visible say only that nothing but what lies over a control keeps it
+    // from view. What is in sight is told by the extents and by the showing events
+    // (coveringChanged).
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (!card()->inSight()) {
-            state.invisible = true;
+        if (card()->window()->isVisible()) {
+            state.invisible = false;
         }
         return state;
     }
+
+    // Nothing of a card out of sight is on the screen, so a screen reader's review, which reads
+    // what lies on screen, meets each card once, by its top.
+    QRect rect() const override { return card()->inSight() ? QAccessibleWidget::rect() : QRect(); }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
@@ -124,7 +134,24 @@ public:
     }
 };
 
+// The kind of interface a plain widget of the window's is given, named on the widget itself: the
+// card table is a plain QWidget and the status line a label, whose class alone says nothing.
+constexpr char kindProperty[] = "tolpAccessibleKind";
+constexpr char containerKind[] = "container";
+constexpr char statusBarKind[] = "statusBar";
+
 QAccessibleInterface* windowControlInterface(const QString& className, QObject* object) {
+    if (auto* widget = qobject_cast<QWidget*>(object)) {
+        const QByteArray kind = widget->property(kindProperty).toByteArray();
+        if (kind == containerKind) {
+            return new ContainerInterface(widget);
+        }
+        if (kind == statusBarKind) {
+            if (auto* line = qobject_cast<QLabel*>(widget)) {
+                return new StatusBarInterface(line);
+            }
+        }
+    }
     if (className == QLatin1String("PictureBox")) {
         if (auto* card = qobject_cast<PictureBox*>(object)) {
             return new CardInterface(card);
@@ -143,6 +170,19 @@ QAccessibleInterface* windowControlInterface(const QString& className, QObject* 
     return nullptr;
 }
 
+// Qt asks the factory installed last first, so ours comes ahead of Qt's own for every object, a
+// plain QWidget and a QLabel alike; but it asks once per object and keeps what it got. An interface
+// made before the widget was given its kind (a renaming during construction makes one, when
+// accessibility is on) would stay: so any such is dropped, and the next query reaches our factory.
+template <typename Interface>
+void giveKind(QWidget* widget, const char* kind) {
+    widget->setProperty(kindProperty, QByteArray(kind));
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made != nullptr && dynamic_cast<Interface*>(made) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
 }  // namespace
 
 namespace accessibility {
@@ -155,14 +195,7 @@ void installInterfaces() {
     (void)installed;
 }
 
-void leaveUnnamedStrokesOut(QWidget* container) {
-    // A plain QWidget gets Qt's own interface, ahead of any factory of ours; so the container's
-    // interface is put in Qt's registry directly, in place of any made for it so far.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(container)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    }
-    QAccessible::registerAccessibleInterface(new ContainerInterface(container));
-}
+void leaveUnnamedStrokesOut(QWidget* container) { giveKind<ContainerInterface>(container, containerKind); }
 
 void coveringChanged(PictureBox* back, PictureBox* face) {
     // No one reads the cards before assistive technology is on, nor has copied their states.
@@ -171,27 +204,15 @@ void coveringChanged(PictureBox* back, PictureBox* face) {
     }
     PictureBox* const inSight = back->inSight() ? back : face;
     PictureBox* const outOfSight = inSight == back ? face : back;
-    // A screen reader keeps a copy of each control's states, read once and then changed only by
-    // the events it gets; Qt sends a control's coming into sight as "showing" alone, while it
-    // reads a control out of sight as neither showing nor visible. So the card that comes into
-    // sight is given a new interface, which a screen reader meets as a new object and reads
-    // afresh; the old one stays invisible in its copy and is never met again.
-    if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(inSight)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
-    }
+    // Each control keeps the one interface Qt made for it, and so its place on the bus, for as
+    // long as it lives: a screen reader reads the same object all game long.
     QAccessibleEvent shown(inSight, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
     QAccessibleEvent hidden(outOfSight, QAccessible::ObjectHide);
     QAccessible::updateAccessibility(&hidden);
 }
 
-void makeStatusBar(QLabel* line) {
-    // As for the card table: Qt's own interface for a label comes ahead of any factory of ours.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(line)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    }
-    QAccessible::registerAccessibleInterface(new StatusBarInterface(line));
-}
+void makeStatusBar(QLabel* line) { giveKind<StatusBarInterface>(line, statusBarKind); }
 
 QString News::text() const {
     QStringList parts;
@@ -205,7 +226,6 @@ QString News::text() const {
 
 NotificationWidget::NotificationWidget(QWidget* statusBar) : QWidget(statusBar), text_(new QLabel(this)) {
     setObjectName(QStringLiteral("news"));
-    hide();
     setFocusPolicy(Qt::NoFocus);
     text_->setTextFormat(Qt::PlainText);
 }

@@ -19,8 +19,7 @@ void installInterfaces();
 void leaveUnnamedStrokesOut(QWidget* container);
 
 // A card's back has just been shown or hidden over its face: the control now on top comes into
-// sight and the other goes out of it, and a screen reader is told so, as shown and hidden; its
-// review then reads each card once, by what lies on top.
+// sight and the other goes out of it, and a screen reader is told so, as shown and hidden.
 void coveringChanged(PictureBox* back, PictureBox* face);
 
 // The status line is the window's status bar to assistive technology (a screen reader's "read

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -209,6 +210,32 @@ void Form1::buildLabels() {
     setTextColour(Label1, fromColour(tolp::statusBlue));
 }
 
+namespace {
+
+// Return and Enter press the button that has the focus, as Space does. Qt's own way, an
+// auto-default button, also makes the focused button the window's default button for as long as
+// it has the focus: drawn as one, and reported as one to a screen reader, which keeps that state
+// after the focus has moved on, since Qt tells no one when it ends. Outside a dialog there is no
+// default button to tell of, so the buttons are plain and this presses them.
+class ReturnPresses final : public QObject {
+public:
+    explicit ReturnPresses(QPushButton* button) : QObject(button) { button->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                static_cast<QPushButton*>(watched)->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 void Form1::buildFramesAndButtons() {
     Frame1 = new QGroupBox(QStringLiteral("Wins"), client_);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -225,11 +252,11 @@ void Form1::buildFramesAndButtons() {
     Command2->setGeometry(px(3720), px(3480), px(1455), px(495));
     for (QPushButton* button : {Command1, Command2}) {
         button->setFont(windowFonts::boldFont(windowFonts::sansSerif, 12));
-        // Outside a dialog Qt's buttons ignore Return and Enter unless auto-default; with no dialog
-        // around them that makes neither of them the default button, so Return presses only the
-        // button that has the focus, and Esc presses none.
-        button->setAutoDefault(true);
+        // Neither is the default button: Return and Enter press only the button that has the
+        // focus, and Esc presses none.
+        button->setAutoDefault(false);
         button->setDefault(false);
+        new ReturnPresses(button);
         button->setFocusPolicy(Qt::StrongFocus);
     }
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);

@@ -1,6 +1,7 @@
 # Reads and plays the running game over the AT-SPI bus with pyatspi, the library screen readers use: usage: atspi_check.py
 """Checks what a screen reader gets from the game: the tree, a card pressed through the bus with its
 news told by a notification's showing, the face uncovered and covered again told by its showing,
+each card in sight by its top control alone, each control the same object round after round,
 what lies under the pointer, and a second press in the same round that scores and tells nothing.
 Prints each check; exits 1 on the first failure."""
 
@@ -89,11 +90,21 @@ def notifications(app):
 
 
 class Events:
-    """The showing events of the game, as a screen reader hears them: (role, name or news, shown)."""
+    """The showing events of the game, as a screen reader hears them: (role, name or news, shown);
+    and the cards' renamings, by the object renamed."""
 
     def __init__(self):
         self.heard = []
+        self.renamed = []
         pyatspi.Registry.registerEventListener(self._heard, "object:state-changed:showing")
+        pyatspi.Registry.registerEventListener(self._renamed, "object:property-change:accessible-name")
+
+    def _renamed(self, event):
+        try:
+            if event.source is not None and event.source.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                self.renamed.append(path_of(event.source))
+        except GLib.GError:
+            return
 
     def _heard(self, event):
         source = event.source
@@ -103,18 +114,19 @@ class Events:
                 return
             told = news_of(source) if role == pyatspi.ROLE_NOTIFICATION else source.name
         except GLib.GError:
-            # A card that came into sight is a new object, and the one it replaced is gone by the
-            # time its last events are read, as a screen reader finds too.
+            # An object gone by the time its event is read, as a screen reader may find too.
             return
         self.heard.append((role, told, bool(event.detail1)))
 
-    def wait_for(self, wanted, seconds=10):
-        """Waits until every event of `wanted` has come, in any order; returns those heard."""
+    def wait_for(self, wanted, seconds=10, match_news=True):
+        """Waits until every event of `wanted` has come, in any order; returns those heard. Without
+        match_news, an event's news or name is not compared."""
         deadline = time.monotonic() + seconds
         context = GLib.MainContext.default()
-        while not all(w in self.heard for w in wanted):
+        heard = lambda w: any(h[0] == w[0] and h[2] == w[2] and (not match_news or h[1] == w[1]) for h in self.heard)
+        while not all(heard(w) for w in wanted):
             if time.monotonic() > deadline:
-                fail(f"the bus did not tell {[w for w in wanted if w not in self.heard]} within {seconds} s: heard {self.heard}")
+                fail(f"the bus did not tell {[w for w in wanted if not heard(w)]} within {seconds} s: heard {self.heard}")
             context.iteration(False) or time.sleep(0.01)
         return self.heard
 
@@ -127,6 +139,11 @@ class Events:
     def take(self):
         heard, self.heard = self.heard, []
         return heard
+
+    def take_renamed(self):
+        self.settle()
+        renamed, self.renamed = self.renamed, []
+        return renamed
 
 
 def snapshot(app):
@@ -157,6 +174,11 @@ def back_of(controls):
     return pressable[0]
 
 
+def path_of(accessible):
+    """Where an object lives on the bus: a screen reader knows it, and keeps its copy of it, by this."""
+    return accessible.path
+
+
 def counters(labels):
     wins = [l for l in labels if l.startswith("Wins: ")]
     losses = [l for l in labels if l.startswith("Losses: ")]
@@ -177,12 +199,15 @@ def under(app, control):
 
 
 def in_sight(control):
+    """What a screen reader's review reads: showing and visible, with a place on the screen."""
     states = fresh(control).getState()
-    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+    box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE) and \
+        box.width > 0 and box.height > 0
 
 
 def top_of(app, n):
-    """Card n's control in sight, read afresh: a control that comes into sight is a new object."""
+    """Card n's one control in sight, as a screen reader's review meets it."""
     cards, _, _, _ = snapshot(app)
     shown = [c for c in cards[n] if in_sight(c)]
     if len(shown) != 1:
@@ -218,14 +243,15 @@ def main():
     if [a.name for a in status] != ["Play Now"]:
         fail(f"the window's status bar should be the status line, 'Play Now': {[a.name for a in status]}")
     ok("the status line is the window's status bar, 'Play Now'")
+    backs = {}
     for n in range(1, 5):
         back = back_of(cards[n])
-        face = [c for c in cards[n] if c is not back][0]
-        if not in_sight(back) or in_sight(face):
+        if top_of(app, n) != back:
             fail(f"card {n} should be in sight by its back alone")
         if under(app, back) != back:
             fail(f"under card {n}'s middle lies {under(app, back)}, not its back")
-    ok("each card is in sight by its back alone, which lies under the pointer; the covered face reads invisible")
+        backs[n] = path_of(back)
+    ok("each card is in sight by its back alone, which lies under the pointer; the covered face has no place on screen")
 
     events.take()
     press(back_of(cards[2]))
@@ -269,7 +295,7 @@ def main():
         fail(f"the pick should be told by one notification shown: {told_events}")
     ok(f"the bus told the pick by a notification shown, and the back hidden and the face shown: '{told}'")
     face = top_of(app, 2)
-    if under(app, face) != face or face.name != shown_name:
+    if under(app, face) != face or face.name != shown_name or path_of(face) == backs[2]:
         fail(f"under card 2 lies {under(app, face)}, not its uncovered face")
     ok(f"the uncovered face alone is in sight, and lies under the pointer, named '{face.name}'")
     events.take()
@@ -301,6 +327,45 @@ def main():
     if not face_events:
         fail("the deal covered card 2's face and the bus did not tell it")
     ok("pressing the uncovered face deals: a notification 'New round. Play Now.' shown, the face told hidden under its back")
+    # A screen reader keeps what it read of an object by its place on the bus: each control keeps
+    # its place, round after round, so nothing new is made for a card that comes into sight again.
+    if path_of(back) != backs[2]:
+        fail(f"card 2's back came back as a new object: {path_of(back)}, first {backs[2]}")
+    face_path = path_of(face)
+    for _ in range(3):
+        events.take()
+        press(top_of(app, 2))
+        events.wait_for([(pyatspi.ROLE_NOTIFICATION, None, True)], match_news=False)
+        uncovered = top_of(app, 2)
+        if path_of(uncovered) != face_path:
+            fail(f"card 2's face came back as a new object: {path_of(uncovered)}, first {face_path}")
+        events.take()
+        press(uncovered)
+        events.wait_for([(pyatspi.ROLE_NOTIFICATION, "New round. Play Now.", True)])
+        if path_of(top_of(app, 2)) != backs[2]:
+            fail(f"card 2's back came back as a new object: {path_of(top_of(app, 2))}, first {backs[2]}")
+    ok("over four rounds card 2's back and face each stay the one object on the bus they were at the start")
+
+    # Every renaming reaches every screen reader, so only a real change renames: a deal that leaves
+    # every card face down renames none, a pick renames the picked card's back and face once each.
+    play_again = [a for a in walk(app) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Play Again"]
+    if len(play_again) != 1:
+        fail(f"the window should have one Play Again button: {[a.name for a in play_again]}")
+    events.take_renamed()
+    for _ in range(3):
+        events.take()
+        press(play_again[0])
+        events.wait_for([(pyatspi.ROLE_NOTIFICATION, "New round. Play Now.", True)])
+    renamed = events.take_renamed()
+    if renamed:
+        fail(f"three deals that kept every card face down renamed cards: {renamed}")
+    press(top_of(app, 3))
+    events.wait_for([(pyatspi.ROLE_NOTIFICATION, None, True)], match_news=False)
+    renamed = events.take_renamed()
+    cards, _, _, _ = snapshot(app)
+    if sorted(renamed) != sorted(path_of(c) for c in cards[3]):
+        fail(f"a pick of card 3 should rename its back and face once each: {renamed}")
+    ok("deals that keep the cards face down rename none; a pick renames the picked card's back and face once each")
     print("all checks passed")
 
 

@@ -310,10 +310,13 @@ read_status_bar() {
   quiet
   status_heard=$(since | grep -E ' status ?bar$' | tail -n 1)
 }
-step "Orca's 'read status bar' reads the status line"
+step "Orca's 'read status bar' reads the status line, and names no default button"
 read_status_bar
 [[ "$status_heard" =~ ^Play\ Now\ status\ ?bar$ ]] || fail_orca "'read status bar' should read 'Play Now status bar': $status_heard"
-ok "'read status bar' says: '$status_heard'"
+# The focus is on card 1 and has passed both buttons on its way there (focus_card): Orca names a
+# default button after the status bar where one says it is, and keeps what a button said once.
+! since | grep -qi 'default button' || fail_orca "'read status bar' names a default button, which the window has none of"
+ok "'read status bar' says: '$status_heard', and names no default button"
 
 step "Tab through the window"
 stops=(2 3 4 1 2 3 4 'Play Again' Exit 1)

@@ -469,10 +469,18 @@ void Form1AccessibilityTest::newsWaitsItsTurn() {
 }
 
 // A screen reader's review reads what lies on screen, and its mouse review what lies under the
-// pointer: the top control of each card, once.
+// pointer: the top control of each card, once. Both controls of a card keep the states of one on
+// view, since a screen reader would keep an "invisible" read once for good; the one out of sight
+// has no place on screen.
 void Form1AccessibilityTest::coveredFacesAreOutOfSight() {
     QAccessibleInterface* table = interfaceOf(control(*form_, "client"));
-    auto seen = [this](int picture) { return !interfaceOf(card(*form_, picture))->state().invisible; };
+    auto seen = [this](int picture) {
+        QAccessibleInterface* iface = interfaceOf(card(*form_, picture));
+        if (iface->state().invisible) {
+            qFatal("Picture%d reads invisible, which a screen reader would keep after it came into sight", picture);
+        }
+        return !iface->rect().isEmpty();
+    };
     auto onTop = [&](int c) {
         const QPoint middle = card(*form_, c)->mapToGlobal(card(*form_, c)->rect().center());
         QAccessibleInterface* under = table->childAt(middle.x(), middle.y());

@@ -1,4 +1,5 @@
 // Checks the main window as laid out: places and sizes, texts, fonts, colours, menus, focus order and frame.
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -312,8 +313,14 @@ void Form1LayoutTest::buttons() {
     QCOMPARE(button->font().pointSizeF(), 12.0);
     QCOMPARE(button->font().weight(), QFont::Bold);
     QCOMPARE(QFontInfo(button->font()).family(), sansStandIn);
+    // Neither is the default button, and neither says it is, even while it has the focus: a
+    // screen reader would keep the default state after the focus moved on.
     QVERIFY(!button->isDefault());
-    QVERIFY(button->autoDefault());
+    QVERIFY(!button->autoDefault());
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    QVERIFY(!button->isDefault());
+    QVERIFY(!QAccessible::queryAccessibleInterface(button)->state().defaultButton);
     // The caption fits inside the button with room for its bevel.
     QVERIFY(button->fontMetrics().horizontalAdvance(text) + 8 < button->width());
 }
