@@ -1,62 +1,277 @@
-// Starts the game: the display connected to before Qt starts, Qt handed only the platform that answered, one window
-// shown.
+// Starts the game under one deadline: whatever the start-up waits on before the window's first frame, it ends in that frame or in one line.
 #include "game_start.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
-#include <vector>
+#include <ctime>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "accessibility.h"
 #include "form1.h"
 #include "frame_guard.h"
-#include "platform_choice.h"
 #include "program_lifetime.h"
 #include "random_source.h"
 
 namespace {
 
-void printLine(const QString& line) {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+using namespace std::chrono_literals;
+
+// How long the start-up may spend waiting (on a display, a compositor, a bus, anything a library
+// asks) before the window's first frame. Time the process spends running does not count, so a
+// slow, emulated or instrumented machine is given what it needs; a server that never answers is
+// given up well within 5 s.
+constexpr auto startDeadline = 4s;
+
+// What the start-up is doing, for the line that says what failed.
+enum class Stage { display, window, frame };
+
+std::chrono::nanoseconds processTime() {
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// `NAME "value"` or `NAME unset`, for each name.
+std::string describe(std::initializer_list<const char*> names) {
+    std::string text;
+    for (const char* name : names) {
+        text += (text.empty() ? "" : ", ") + std::string(name) +
+                (qEnvironmentVariableIsSet(name) ? " " + quoted(qgetenv(name)).toStdString() : " unset");
+    }
+    return text;
+}
+
+// Ends the processes the start-up started (a bus launcher, a helper a bus address runs): one that
+// waits on the server that did not answer would otherwise outlive the game.
+void endChildren() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) {
+        return;
+    }
+    while (const dirent* task = readdir(tasks)) {
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
+        if (FILE* children = task->d_name[0] != '.' ? std::fopen(path.c_str(), "re") : nullptr) {
+            for (int pid = 0; std::fscanf(children, "%d", &pid) == 1;) {
+                kill(pid, SIGKILL);
+            }
+            std::fclose(children);
+        }
+    }
+    closedir(tasks);
+}
+
+// From the start of the program to the window's first frame: standard error is held back (what Qt
+// and the libraries print about displays they try is theirs, not the player's), a watchdog keeps
+// the deadline, and a fatal message of Qt's ends the start-up in one line instead of an abort.
+class StartGuard {
+public:
+    StartGuard() : terminal_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+        const int held = memfd_create("tolp-start-up", MFD_CLOEXEC);
+        if (terminal_ >= 0 && held >= 0) {
+            dup2(held, STDERR_FILENO);
+        }
+        if (held >= 0) {
+            close(held);
+        }
+        current_ = this;
+        previous_ = qInstallMessageHandler(onMessage);
+        watchdog_ = std::thread([this] { watch(); });
+    }
+
+    // The start-up has come to `stage`; `context` names what it waits on there.
+    void reached(Stage stage, std::string context) {
+        const std::lock_guard lock(mutex_);
+        stage_ = stage;
+        context_ = std::move(context);
+    }
+
+    // A line for the player, printed at once.
+    void note(const std::string& line) {
+        const std::string text = line + '\n';
+        if (write(terminal_ >= 0 ? terminal_ : STDERR_FILENO, text.data(), text.size()) < 0) {
+            return;
+        }
+    }
+
+    // The window's first frame: the deadline is over, and standard error is the terminal's again.
+    void shown() {
+        {
+            const std::lock_guard lock(mutex_);
+            shown_ = true;
+        }
+        done_.notify_one();
+        watchdog_.join();
+        qInstallMessageHandler(previous_);
+        if (terminal_ >= 0) {
+            dup2(terminal_, STDERR_FILENO);
+            close(terminal_);
+        }
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        const auto started = std::chrono::steady_clock::now() - processTime();
+        for (;;) {
+            const auto waited = std::chrono::steady_clock::now() - started - processTime();
+            if (waited >= startDeadline) {
+                giveUp(false);
+            }
+            if (done_.wait_for(lock, startDeadline - waited, [this] { return shown_; })) {
+                return;
+            }
+        }
+    }
+
+    // Prints the one line and ends the process; called with mutex_ held.
+    [[noreturn]] void giveUp(bool fatal) {
+        static constexpr const char* failed[] = {"no display could be opened", "the window could not be made",
+                                                 "the window could not be shown"};
+        static constexpr const char* silent[] = {"no display answered", "the session bus did not answer",
+                                                 "the display did not show the window"};
+        const auto at = size_t(stage_);
+        const std::string line =
+            std::string("tolp: ") +
+            (fatal ? failed[at]
+                   : silent[at] + std::string(" within ") + std::to_string(startDeadline.count()) + " s") +
+            " (" + context_ + ")\n";
+        if (write(terminal_ >= 0 ? terminal_ : STDERR_FILENO, line.data(), line.size()) < 0) {
+            // Nowhere to say it; the status says it.
+        }
+        endChildren();
+        _exit(1);
+    }
+
+    static void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        StartGuard& guard = *current_;
+        std::unique_lock lock(guard.mutex_);
+        if (type == QtFatalMsg) {
+            guard.giveUp(true);
+        }
+        lock.unlock();
+        if (type == QtDebugMsg) {
+            // Shown only where asked for (QT_LOGGING_RULES, QT_DEBUG_PLUGINS), so shown at once.
+            const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+            if (write(guard.terminal_ >= 0 ? guard.terminal_ : STDERR_FILENO, line.data(), size_t(line.size())) < 0) {
+                return;
+            }
+        }
+    }
+
+    static inline StartGuard* current_ = nullptr;
+    int terminal_;
+    QtMessageHandler previous_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    Stage stage_ = Stage::display;
+    std::string context_;
+    bool shown_ = false;
+    std::thread watchdog_;
+};
+
+// Calls `shown` once the window has painted its first frame.
+class FirstFrame final : public QObject {
+public:
+    FirstFrame(QWidget& window, std::function<void()> shown) : QObject(&window), shown_(std::move(shown)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Once the paint has been handled, and so the frame handed to the display.
+            QMetaObject::invokeMethod(this, shown_, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
+// The QT_SCALE_FACTOR values the window is shown at: below, its text is too small to read; above,
+// it is larger than any screen (docs/desktops.md). Qt takes any number, and at 0 or nan shows no
+// window at all.
+constexpr double smallestScale = 0.5;
+constexpr double largestScale = 16;
+
+// Everything the platform plugins read from the environment is settled here, before Qt starts.
+void prepareEnvironment(StartGuard& guard) {
+    startNoMessageBus();
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    bool isNumber = false;
+    // Read as Qt reads it.
+    const double factor = QString::fromLocal8Bit(scale).toDouble(&isNumber);
+    if (!scale.isEmpty() && !(isNumber && std::isfinite(factor) && factor >= smallestScale && factor <= largestScale)) {
+        guard.note(("tolp: ignored QT_SCALE_FACTOR " + quoted(scale) +
+                    QStringLiteral(": not a scale from %1 to %2").arg(smallestScale).arg(largestScale))
+                       .toStdString());
+        qunsetenv("QT_SCALE_FACTOR");
+    }
 }
 
 }  // namespace
 
-int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
-    const QList<QByteArray> arguments(argv, argv + argc);
-    const PlatformChoice choice = choosePlatform(arguments, qgetenv);
-    // Qt is handed one platform, the first that answered, so no platform that failed can print
-    // anything, and a display that never answers cannot hold the start-up up.
-    const Opening opening = openFirst(
-        choice, [&](const QByteArray& platform) { return tryPlatform(choice, platform, arguments, qgetenv); });
-    if (opening.platform.isEmpty()) {
-        printLine(noneOpenedLine(choice, opening.failed));
-        return 1;
+QString quoted(const QByteArray& value) {
+    constexpr qsizetype longest = 80;
+    // The value's characters; one that is no UTF-8, its bytes.
+    const bool utf8 = QByteArrayView(value).isValidUtf8();
+    QList<uint> codes;
+    if (utf8) {
+        codes = QString::fromUtf8(value).toUcs4();
+    } else {
+        std::transform(value.begin(), value.end(), std::back_inserter(codes), [](char c) { return uchar(c); });
     }
-    const QString fellBack = fellBackLine(choice, opening);
-    if (!fellBack.isEmpty()) {
-        printLine(fellBack);
+    QString text;
+    for (qsizetype i = 0; i < codes.size() && i < longest; ++i) {
+        const char32_t code = codes[i];
+        const auto escaped = [&](QChar c) { text += QLatin1Char('\\') + c; };
+        if (code == '\\' || code == '"') {
+            escaped(QChar(code));
+        } else if (code == '\t' || code == '\n' || code == '\r') {
+            escaped(QLatin1Char(code == '\t' ? 't' : code == '\n' ? 'n' : 'r'));
+        } else if (code < 0x80 ? !QChar::isPrint(code) : !utf8) {
+            text += QStringLiteral("\\x%1").arg(uint(code), 2, 16, QLatin1Char('0'));
+        } else if (!QChar::isPrint(code) || QChar::category(code) == QChar::Separator_Line ||
+                   QChar::category(code) == QChar::Separator_Paragraph) {
+            text += QStringLiteral("\\u{%1}").arg(uint(code), 4, 16, QLatin1Char('0'));
+        } else {
+            text += QString::fromUcs4(&code, 1);
+        }
     }
-    qputenv("QT_QPA_PLATFORM", opening.platform);
-    // A scale Qt cannot use would give a window of no size, or one larger than any screen.
-    const QString badScale = unusableScaleLine(qgetenv("QT_SCALE_FACTOR"));
-    if (!badScale.isEmpty()) {
-        printLine(badScale);
-        qunsetenv("QT_SCALE_FACTOR");
-    }
+    return QLatin1Char('"') + text + (codes.size() > longest ? QStringLiteral("...\"") : QStringLiteral("\""));
+}
 
-    // QApplication keeps its arguments for the program's life, and these live as long.
-    std::vector<char*> qtArguments;
-    for (const qsizetype i : argumentsLeftForQt(arguments)) {
-        qtArguments.push_back(argv[i]);
+void startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
+    StartGuard guard;
+    std::string arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments += ", argument " + quoted(argv[i]).toStdString();
     }
-    int qtArgumentCount = int(qtArguments.size());
-    qtArguments.push_back(nullptr);
-    // Also where an X server did not answer: the D-Bus library, with no bus to find, would ask
-    // that server for one and wait on it.
-    startNoMessageBus();
-    QApplication app(qtArgumentCount, qtArguments.data());
+    guard.reached(Stage::display,
+                  describe({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) + arguments);
+    prepareEnvironment(guard);
+    // Qt reads its own options and environment, finds its plugins and falls back along its list
+    // of platforms; what it cannot open ends in the guard's line.
+    QApplication app(argc, argv);
+    guard.reached(Stage::window, describe({"DBUS_SESSION_BUS_ADDRESS"}));
     // Screen readers learn the window's own controls before any of them is made.
     accessibility::installInterfaces();
     QApplication::setApplicationName(QStringLiteral("tolp"));
@@ -67,6 +282,8 @@ int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     Form1 form(random);
     keepFromMaximising(form);
     endProgramWithWindow(form);
+    guard.reached(Stage::frame, "platform " + quoted(QGuiApplication::platformName().toUtf8()).toStdString());
+    new FirstFrame(form, [&guard] { guard.shown(); });
     form.show();
-    return run ? run(form) : QApplication::exec();
+    endProgram(run ? run(form) : QApplication::exec());
 }

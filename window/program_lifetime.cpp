@@ -1,7 +1,7 @@
 // Ends the program with its window, and keeps D-Bus from starting a session bus for it.
 #include "program_lifetime.h"
 
-#include <QCoreApplication>
+#include <QByteArrayList>
 #include <QEvent>
 #include <QMetaObject>
 #include <QObject>
@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -25,7 +28,7 @@ protected:
                 this,
                 [window = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
                     if (!window || !window->isVisible()) {
-                        QCoreApplication::exit(0);
+                        endProgram(0);
                     }
                 },
                 Qt::QueuedConnection);
@@ -43,15 +46,26 @@ bool isSocket(const QByteArray& path) {
 
 void endProgramWithWindow(QWidget& window) { window.installEventFilter(new EndWithWindow(window)); }
 
+void endProgram(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+}
+
 void startNoMessageBus() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    // An address is a list of entries separated by semicolons, tried in turn (dbus-launch(1),
+    // "Automatic launching").
+    QByteArrayList entries = qgetenv("DBUS_SESSION_BUS_ADDRESS").split(';');
+    entries.removeIf([](const QByteArray& entry) { return entry.isEmpty() || entry.startsWith("autolaunch:"); });
+    if (!entries.isEmpty()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", entries.join(';'));
         return;
     }
     // libdbus finds a user's bus at $XDG_RUNTIME_DIR/bus without the variable; only where there
-    // is none would it autolaunch one. Any address other than "autolaunch:" stops that (see
-    // dbus-launch(1), "Automatic launching").
+    // is none would it autolaunch one. Any address other than "autolaunch:" stops that.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && isSocket(runtime + "/bus")) {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         return;
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
