@@ -1,4 +1,5 @@
-// Starts the game under one deadline: whatever the start-up waits on before the window's first frame, it ends in that frame or in one line.
+// Starts the game under one deadline: whatever the start-up waits on before the window's first frame, it ends in that
+// frame or in one line.
 #include "game_start.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,7 +83,9 @@ void endChildren() {
 // the deadline, and a fatal message of Qt's ends the start-up in one line instead of an abort.
 class StartGuard {
 public:
-    StartGuard() : terminal_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+    StartGuard() {
+        startWitness();
+        terminal_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
         const int held = memfd_create("tolp-start-up", MFD_CLOEXEC);
         if (terminal_ >= 0 && held >= 0) {
             dup2(held, STDERR_FILENO);
@@ -97,8 +101,14 @@ public:
     // The start-up has come to `stage`; `context` names what it waits on there.
     void reached(Stage stage, std::string context) {
         const std::lock_guard lock(mutex_);
+        if (stage == Stage::display) {
+            displayContext_ = context;
+        }
         stage_ = stage;
         context_ = std::move(context);
+        tellWitness(stage == Stage::display ? line(true)
+                                            : "tolp: the display's connection ended before the window was shown (" +
+                                                  displayContext_ + ")\n");
     }
 
     // A line for the player, printed at once.
@@ -117,6 +127,7 @@ public:
         }
         done_.notify_one();
         watchdog_.join();
+        dismissWitness();
         qInstallMessageHandler(previous_);
         if (terminal_ >= 0) {
             dup2(terminal_, STDERR_FILENO);
@@ -139,23 +150,82 @@ private:
         }
     }
 
-    // Prints the one line and ends the process; called with mutex_ held.
-    [[noreturn]] void giveUp(bool fatal) {
+    // The line for the stage the start-up is at: one of Qt's fatal messages, or time run out.
+    std::string line(bool fatal) const {
         static constexpr const char* failed[] = {"no display could be opened", "the window could not be made",
                                                  "the window could not be shown"};
         static constexpr const char* silent[] = {"no display answered", "the session bus did not answer",
                                                  "the display did not show the window"};
         const auto at = size_t(stage_);
-        const std::string line =
-            std::string("tolp: ") +
-            (fatal ? failed[at]
-                   : silent[at] + std::string(" within ") + std::to_string(startDeadline.count()) + " s") +
-            " (" + context_ + ")\n";
+        return std::string("tolp: ") +
+               (fatal ? failed[at]
+                      : silent[at] + std::string(" within ") + std::to_string(startDeadline.count()) + " s") +
+               " (" + context_ + ")\n";
+    }
+
+    // Prints the one line and ends the process; called with mutex_ held.
+    [[noreturn]] void giveUp(bool fatal) {
+        const std::string line = this->line(fatal);
+        dismissWitness();
         if (write(terminal_ >= 0 ? terminal_ : STDERR_FILENO, line.data(), line.size()) < 0) {
             // Nowhere to say it; the status says it.
         }
         endChildren();
         _exit(1);
+    }
+
+    // A platform plugin may end the process itself before the first frame (Qt's Wayland plugin
+    // does, with _exit(1), when the compositor closes the connection or the handed socket is none),
+    // past any handler of the process's own. So a second process, forked before any thread, holds
+    // the line for the stage the start-up is at and prints it should the start-up end without
+    // dismissing it; it ends at once either way.
+    void startWitness() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            return;
+        }
+        witness_ = fork();
+        if (witness_ == 0) {
+            dup2(ends[0], STDIN_FILENO);
+            dup2(open("/dev/null", O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+            close_range(3, ~0U, 0);
+            // Lines arrive whole: each replaces the one held; an empty one dismisses it.
+            std::string held, received;
+            char buffer[512];
+            for (ssize_t n; (n = read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
+                if (n < 0) {
+                    continue;
+                }
+                received.append(buffer, size_t(n));
+                for (size_t end; (end = received.find('\n')) != std::string::npos; received.erase(0, end + 1)) {
+                    held = received.substr(0, end + 1);
+                }
+            }
+            if (held.size() > 1 && write(STDERR_FILENO, held.data(), held.size()) < 0) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        close(ends[0]);
+        witnessPipe_ = witness_ > 0 ? ends[1] : -1;
+        if (witnessPipe_ < 0) {
+            close(ends[1]);
+        }
+    }
+
+    void tellWitness(const std::string& line) {
+        if (witnessPipe_ >= 0 && write(witnessPipe_, line.data(), line.size()) < 0) {
+            return;
+        }
+    }
+
+    void dismissWitness() {
+        if (witnessPipe_ >= 0) {
+            tellWitness("\n");
+            close(witnessPipe_);
+            witnessPipe_ = -1;
+            waitpid(witness_, nullptr, 0);
+        }
     }
 
     static void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -175,12 +245,15 @@ private:
     }
 
     static inline StartGuard* current_ = nullptr;
-    int terminal_;
+    int terminal_ = -1;
+    pid_t witness_ = -1;
+    int witnessPipe_ = -1;
     QtMessageHandler previous_ = nullptr;
     std::mutex mutex_;
     std::condition_variable done_;
     Stage stage_ = Stage::display;
     std::string context_;
+    std::string displayContext_;
     bool shown_ = false;
     std::thread watchdog_;
 };
@@ -214,6 +287,12 @@ constexpr double largestScale = 16;
 
 // Everything the platform plugins read from the environment is settled here, before Qt starts.
 void prepareEnvironment(StartGuard& guard) {
+    // Frames on X11 take maximise away when the window asks (through its Motif hints), which
+    // Wayland has no means for; so where an X server is named and no platform, Qt's list starts
+    // with X11 and falls back to Wayland. A -platform on the command line still wins, in Qt.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    }
     startNoMessageBus();
     const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
     bool isNumber = false;
@@ -267,11 +346,12 @@ void startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     }
     guard.reached(Stage::display,
                   describe({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) + arguments);
+    const std::string bus = describe({"DBUS_SESSION_BUS_ADDRESS"});
     prepareEnvironment(guard);
     // Qt reads its own options and environment, finds its plugins and falls back along its list
     // of platforms; what it cannot open ends in the guard's line.
     QApplication app(argc, argv);
-    guard.reached(Stage::window, describe({"DBUS_SESSION_BUS_ADDRESS"}));
+    guard.reached(Stage::window, bus);
     // Screen readers learn the window's own controls before any of them is made.
     accessibility::installInterfaces();
     QApplication::setApplicationName(QStringLiteral("tolp"));
