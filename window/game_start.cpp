@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,16 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "accessibility.h"
 #include "form1.h"
@@ -49,12 +49,38 @@ std::chrono::nanoseconds processTime() {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
+// A value as the lines show it: quoted, printable ASCII as it stands and any other byte escaped, so
+// that the line stays one line, and cut short.
+std::string quoted(const QByteArray& value) {
+    std::string text = "\"";
+    for (const char c : value.left(80)) {
+        if (c == '\\' || c == '"') {
+            text += {'\\', c};
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            text += {'\\', c == '\t' ? 't' : c == '\n' ? 'n' : 'r'};
+        } else if (c >= ' ' && c < 0x7f) {
+            text += c;
+        } else {
+            static constexpr char digits[] = "0123456789abcdef";
+            text += {'\\', 'x', digits[uchar(c) >> 4], digits[uchar(c) & 0xf]};
+        }
+    }
+    return text + (value.size() > 80 ? "...\"" : "\"");
+}
+
+// Writes `text` to `fd`, where nothing more can be done if it fails.
+void say(int fd, const std::string& text) {
+    if (write(fd, text.data(), text.size()) < 0) {
+        return;
+    }
+}
+
 // `NAME "value"` or `NAME unset`, for each name.
 std::string describe(std::initializer_list<const char*> names) {
     std::string text;
     for (const char* name : names) {
         text += (text.empty() ? "" : ", ") + std::string(name) +
-                (qEnvironmentVariableIsSet(name) ? " " + quoted(qgetenv(name)).toStdString() : " unset");
+                (qEnvironmentVariableIsSet(name) ? " " + quoted(qgetenv(name)) : " unset");
     }
     return text;
 }
@@ -85,14 +111,12 @@ class StartGuard {
 public:
     StartGuard() {
         startWitness();
-        terminal_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
         const int held = memfd_create("tolp-start-up", MFD_CLOEXEC);
-        if (terminal_ >= 0 && held >= 0) {
-            dup2(held, STDERR_FILENO);
+        const int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (held >= 0 && terminal >= 0 && dup2(held, STDERR_FILENO) >= 0) {
+            terminal_ = terminal;
         }
-        if (held >= 0) {
-            close(held);
-        }
+        close(held);
         current_ = this;
         previous_ = qInstallMessageHandler(onMessage);
         watchdog_ = std::thread([this] { watch(); });
@@ -112,12 +136,7 @@ public:
     }
 
     // A line for the player, printed at once.
-    void note(const std::string& line) {
-        const std::string text = line + '\n';
-        if (write(terminal_ >= 0 ? terminal_ : STDERR_FILENO, text.data(), text.size()) < 0) {
-            return;
-        }
-    }
+    void note(const std::string& line) { say(terminal_, line + '\n'); }
 
     // The window's first frame: the deadline is over, and standard error is the terminal's again.
     void shown() {
@@ -129,7 +148,7 @@ public:
         watchdog_.join();
         dismissWitness();
         qInstallMessageHandler(previous_);
-        if (terminal_ >= 0) {
+        if (terminal_ != STDERR_FILENO) {
             dup2(terminal_, STDERR_FILENO);
             close(terminal_);
         }
@@ -167,9 +186,7 @@ private:
     [[noreturn]] void giveUp(bool fatal) {
         const std::string line = this->line(fatal);
         dismissWitness();
-        if (write(terminal_ >= 0 ? terminal_ : STDERR_FILENO, line.data(), line.size()) < 0) {
-            // Nowhere to say it; the status says it.
-        }
+        say(terminal_, line);
         endChildren();
         _exit(1);
     }
@@ -201,26 +218,17 @@ private:
                     held = received.substr(0, end + 1);
                 }
             }
-            if (held.size() > 1 && write(STDERR_FILENO, held.data(), held.size()) < 0) {
-                _exit(1);
-            }
+            say(STDERR_FILENO, held.size() > 1 ? held : "");
             _exit(0);
         }
         close(ends[0]);
-        witnessPipe_ = witness_ > 0 ? ends[1] : -1;
-        if (witnessPipe_ < 0) {
-            close(ends[1]);
-        }
+        witnessPipe_ = ends[1];
     }
 
-    void tellWitness(const std::string& line) {
-        if (witnessPipe_ >= 0 && write(witnessPipe_, line.data(), line.size()) < 0) {
-            return;
-        }
-    }
+    void tellWitness(const std::string& line) { say(witnessPipe_, line); }
 
     void dismissWitness() {
-        if (witnessPipe_ >= 0) {
+        if (witness_ > 0 && witnessPipe_ >= 0) {
             tellWitness("\n");
             close(witnessPipe_);
             witnessPipe_ = -1;
@@ -237,15 +245,12 @@ private:
         lock.unlock();
         if (type == QtDebugMsg) {
             // Shown only where asked for (QT_LOGGING_RULES, QT_DEBUG_PLUGINS), so shown at once.
-            const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
-            if (write(guard.terminal_ >= 0 ? guard.terminal_ : STDERR_FILENO, line.data(), size_t(line.size())) < 0) {
-                return;
-            }
+            say(guard.terminal_, qFormatLogMessage(type, context, message).toLocal8Bit().toStdString() + '\n');
         }
     }
 
     static inline StartGuard* current_ = nullptr;
-    int terminal_ = -1;
+    int terminal_ = STDERR_FILENO;
     pid_t witness_ = -1;
     int witnessPipe_ = -1;
     QtMessageHandler previous_ = nullptr;
@@ -258,25 +263,38 @@ private:
     std::thread watchdog_;
 };
 
-// Calls `shown` once the window has painted its first frame.
-class FirstFrame final : public QObject {
+// The window's life as the program's: its first frame ends the start-up, and its close ends the
+// process at once, without Qt's teardown (the game saves nothing, and a platform plugin's teardown
+// can wait on its display for ever), whatever other windows are open or opening then.
+class WindowLife final : public QObject {
 public:
-    FirstFrame(QWidget& window, std::function<void()> shown) : QObject(&window), shown_(std::move(shown)) {
+    WindowLife(QWidget& window, StartGuard& guard) : QObject(&window), guard_(&guard) {
         window.installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
+        if (event->type() == QEvent::Paint && guard_) {
             // Once the paint has been handled, and so the frame handed to the display.
-            QMetaObject::invokeMethod(this, shown_, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [guard = std::exchange(guard_, nullptr)] { guard->shown(); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Close) {
+            // The close event may still be refused, so the window is looked at once it has been
+            // handled: closed, it is hidden.
+            QMetaObject::invokeMethod(
+                this,
+                [window = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+                    if (!window || !window->isVisible()) {
+                        endProgram(0);
+                    }
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
-    std::function<void()> shown_;
+    StartGuard* guard_;
 };
 
 // The QT_SCALE_FACTOR values the window is shown at: below, its text is too small to read; above,
@@ -299,50 +317,19 @@ void prepareEnvironment(StartGuard& guard) {
     // Read as Qt reads it.
     const double factor = QString::fromLocal8Bit(scale).toDouble(&isNumber);
     if (!scale.isEmpty() && !(isNumber && std::isfinite(factor) && factor >= smallestScale && factor <= largestScale)) {
-        guard.note(("tolp: ignored QT_SCALE_FACTOR " + quoted(scale) +
-                    QStringLiteral(": not a scale from %1 to %2").arg(smallestScale).arg(largestScale))
-                       .toStdString());
+        guard.note("tolp: ignored QT_SCALE_FACTOR " + quoted(scale) + ": not a scale from " +
+                   QString::number(smallestScale).toStdString() + " to " + QString::number(largestScale).toStdString());
         qunsetenv("QT_SCALE_FACTOR");
     }
 }
 
 }  // namespace
 
-QString quoted(const QByteArray& value) {
-    constexpr qsizetype longest = 80;
-    // The value's characters; one that is no UTF-8, its bytes.
-    const bool utf8 = QByteArrayView(value).isValidUtf8();
-    QList<uint> codes;
-    if (utf8) {
-        codes = QString::fromUtf8(value).toUcs4();
-    } else {
-        std::transform(value.begin(), value.end(), std::back_inserter(codes), [](char c) { return uchar(c); });
-    }
-    QString text;
-    for (qsizetype i = 0; i < codes.size() && i < longest; ++i) {
-        const char32_t code = codes[i];
-        const auto escaped = [&](QChar c) { text += QLatin1Char('\\') + c; };
-        if (code == '\\' || code == '"') {
-            escaped(QChar(code));
-        } else if (code == '\t' || code == '\n' || code == '\r') {
-            escaped(QLatin1Char(code == '\t' ? 't' : code == '\n' ? 'n' : 'r'));
-        } else if (code < 0x80 ? !QChar::isPrint(code) : !utf8) {
-            text += QStringLiteral("\\x%1").arg(uint(code), 2, 16, QLatin1Char('0'));
-        } else if (!QChar::isPrint(code) || QChar::category(code) == QChar::Separator_Line ||
-                   QChar::category(code) == QChar::Separator_Paragraph) {
-            text += QStringLiteral("\\u{%1}").arg(uint(code), 4, 16, QLatin1Char('0'));
-        } else {
-            text += QString::fromUcs4(&code, 1);
-        }
-    }
-    return QLatin1Char('"') + text + (codes.size() > longest ? QStringLiteral("...\"") : QStringLiteral("\""));
-}
-
 void startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     StartGuard guard;
     std::string arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments += ", argument " + quoted(argv[i]).toStdString();
+        arguments += ", argument " + quoted(argv[i]);
     }
     guard.reached(Stage::display,
                   describe({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) + arguments);
@@ -361,9 +348,8 @@ void startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     tolp::SystemRandomSource random;
     Form1 form(random);
     keepFromMaximising(form);
-    endProgramWithWindow(form);
-    guard.reached(Stage::frame, "platform " + quoted(QGuiApplication::platformName().toUtf8()).toStdString());
-    new FirstFrame(form, [&guard] { guard.shown(); });
+    guard.reached(Stage::frame, "platform " + quoted(QGuiApplication::platformName().toUtf8()));
+    new WindowLife(form, guard);
     form.show();
     endProgram(run ? run(form) : QApplication::exec());
 }

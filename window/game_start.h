@@ -1,9 +1,6 @@
 // The game's start-up, shared by main() and the desktop tests' probe: the start-up's deadline, the window, the end.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include <functional>
 
 class Form1;
@@ -13,6 +10,3 @@ class Form1;
 // A start-up that cannot show the window (no display, an unknown platform, a display or bus that
 // never answers) ends instead with one line on standard error and status 1.
 [[noreturn]] void startGame(int argc, char** argv, const std::function<int(Form1&)>& run = {});
-
-// A value as the start-up's lines show it: quoted, on one line, control characters escaped, cut short.
-QString quoted(const QByteArray& value);

@@ -1,12 +1,7 @@
-// Ends the program with its window, and keeps D-Bus from starting a session bus for it.
+// Ends the program without Qt's teardown, and keeps D-Bus from starting a session bus for it.
 #include "program_lifetime.h"
 
 #include <QByteArrayList>
-#include <QEvent>
-#include <QMetaObject>
-#include <QObject>
-#include <QPointer>
-#include <QWidget>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,36 +10,12 @@
 
 namespace {
 
-class EndWithWindow final : public QObject {
-public:
-    explicit EndWithWindow(QWidget& window) : QObject(&window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close) {
-            // The close event may still be refused, so the window is looked at once it has been
-            // handled: closed, it is hidden.
-            QMetaObject::invokeMethod(
-                this,
-                [window = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
-                    if (!window || !window->isVisible()) {
-                        endProgram(0);
-                    }
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
-
 bool isSocket(const QByteArray& path) {
     struct stat status = {};
     return ::stat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
 }  // namespace
-
-void endProgramWithWindow(QWidget& window) { window.installEventFilter(new EndWithWindow(window)); }
 
 void endProgram(int status) {
     std::fflush(stdout);

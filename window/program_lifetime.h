@@ -1,13 +1,5 @@
-// What the program leaves behind: nothing. It ends with its window, and starts no message bus of its own.
+// What the program leaves behind: nothing. It ends without Qt's teardown, and starts no message bus of its own.
 #pragma once
-
-class QWidget;
-
-// Ends the process, with status 0, once `window` has been closed (by its frame, its Exit command
-// or anything else), whatever other windows are open or opening then. It ends at once, without
-// Qt's teardown: the game saves nothing, and a platform plugin's teardown can wait on its display
-// for ever.
-void endProgramWithWindow(QWidget& window);
 
 // Flushes standard output and error and ends the process with `status`, running no destructor.
 [[noreturn]] void endProgram(int status);

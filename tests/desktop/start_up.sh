@@ -119,27 +119,29 @@ os.execvp(command[0], command)' "${1#HANDED=}")
   started=$(date +%s%N)
   start_game "${wrap[@]}" env -i PATH="$PATH" HOME="$HOME" LANG=C.UTF-8 "${runtime[@]}" \
     TOLP_START_MARK="$mark" "${vars[@]}" "$TOLP" "${args[@]}"
-  # Within 5 s: the window, or the end.
-  on_screen() {
-    case "$expect" in
-      x11) [ -n "$(DISPLAY=$live_x xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)" ] ;;
-      wayland) WAYLAND_DISPLAY=$live_wayland weston_scene | grep -F "top-level window '$title'" | grep -q "PID $game_pid," ;;
-      *) false ;;
-    esac
+  # Within 5 s: the window (on either display), or the end.
+  window_on() {
+    if [ -n "$(DISPLAY=$live_x xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)" ]; then
+      echo x11
+    elif WAYLAND_DISPLAY=$live_wayland weston_scene | grep -F "top-level window '$title'" | grep -q "PID $game_pid,"; then
+      echo wayland
+    fi
   }
-  done_or_shown() { test -s "$desk_tmp/game.status" || on_screen; }
+  done_or_shown() { test -s "$desk_tmp/game.status" || [ -n "$(window_on)" ]; }
   wait_until 5 done_or_shown
   ended_in=$((($(date +%s%N) - started) / 1000000))
   if test -s "$desk_tmp/game.status"; then
     status=$(cat "$desk_tmp/game.status")
-  elif on_screen; then
-    window=yes
+  else
+    window=$(window_on)
+  fi
+  if [ -n "$window" ]; then
     # What it prints on opening is printed by the time its frame is up.
     sleep 0.2
     printed=$(cat "$desk_tmp/game.log")
   fi
   if [ -n "$window" ]; then
-    if [ "$expect" = x11 ]; then
+    if [ "$window" = x11 ]; then
       local id
       id=$(DISPLAY=$live_x xdotool search --onlyvisible --name "^$title\$" | head -n1)
       DISPLAY=$live_x timeout 5 xdotool windowfocus --sync "$id" key --clearmodifiers ctrl+x
@@ -161,7 +163,7 @@ os.execvp(command[0], command)' "${1#HANDED=}")
   stop_marked() { marked "$mark" | while read -r pid _; do kill -KILL "$pid"; done; }
   [ -z "$left" ] || stop_marked
   if [ -n "$report" ]; then
-    printf '%-58s | %s | %5d ms | %s%s\n' "$name" "${window:+window, }status $status" "$ended_in" \
+    printf '%-58s | %s | %5d ms | %s%s\n' "$name" "${window:+$window window, }status $status" "$ended_in" \
       "$(tr '\n' '|' <<<"$printed" | sed 's/|$//')" "${left:+ | left running: $left}"
     return
   fi
@@ -171,9 +173,9 @@ os.execvp(command[0], command)' "${1#HANDED=}")
   [ -n "$printed" ] || lines=0
   case "$expect" in
     x11 | wayland)
-      [ -n "$window" ] || fail "no window within 5 s (status $status): $printed"
+      [ "$window" = "$expect" ] || fail "no $expect window within 5 s (${window:+a window on $window, }status $status): $printed"
       [ "$printed" = "$want_line" ] || fail "the game printed '$printed', not '$want_line'"
-      if [ "$expect" = x11 ]; then
+      if [ "$window" = x11 ]; then
         [ "$status" = 0 ] || fail "closed with Ctrl+X, the game ended with status $status"
       else
         [ "$status" = 143 ] || fail "the game ended on SIGTERM with status $status"
@@ -193,6 +195,8 @@ os.execvp(command[0], command)' "${1#HANDED=}")
 want_line=""
 none="tolp: no display could be opened (*"
 silent="tolp: no display answered within 4 s (*"
+# A connection the compositor ends, in Qt's start or after it: either line, naming the display.
+ended="tolp: * (QT_QPA_PLATFORM *"
 
 # Displays and compositors.
 row "no display at all" "$none"
@@ -210,7 +214,7 @@ row "QT_QPA_PLATFORM=xcb, no server" "$none" DISPLAY="$dead_x" QT_QPA_PLATFORM=x
 row "-platform naming nothing" "$none" DISPLAY="$live_x" -- -platform ";;;"
 row "WAYLAND_DISPLAY naming no compositor" "$none" WAYLAND_DISPLAY=wayland-tolp-none
 row "WAYLAND_DISPLAY naming a silent compositor" "$silent" WAYLAND_DISPLAY=wayland-tolp-silent
-row "WAYLAND_DISPLAY naming a compositor that hangs up" "$none" WAYLAND_DISPLAY=wayland-tolp-hangs-up
+row "WAYLAND_DISPLAY naming a compositor that hangs up" "$ended" WAYLAND_DISPLAY=wayland-tolp-hangs-up
 row "WAYLAND_DISPLAY of 300 characters" "$none" WAYLAND_DISPLAY="$(printf 'w%.0s' {1..300})"
 row "both dead, in a Wayland session" "$none" DISPLAY="$dead_x" WAYLAND_DISPLAY=wayland-tolp-none \
   XDG_SESSION_TYPE=wayland
@@ -227,7 +231,7 @@ row "a live compositor" wayland WAYLAND_DISPLAY="$live_wayland"
 
 # A Wayland connection handed down in WAYLAND_SOCKET.
 row "WAYLAND_SOCKET closed" "$none" HANDED=closed QT_QPA_PLATFORM=wayland
-row "WAYLAND_SOCKET not a socket" "$none" HANDED=file QT_QPA_PLATFORM=wayland
+row "WAYLAND_SOCKET not a socket" "$ended" HANDED=file QT_QPA_PLATFORM=wayland
 row "WAYLAND_SOCKET a silent peer" "$silent" HANDED=silent QT_QPA_PLATFORM=wayland
 row "WAYLAND_SOCKET of garbage" "$none" WAYLAND_SOCKET=nonsense QT_QPA_PLATFORM=wayland
 row "WAYLAND_SOCKET a live compositor" wayland HANDED=live QT_QPA_PLATFORM=wayland
