@@ -143,8 +143,8 @@ public:
         {
             const std::lock_guard lock(mutex_);
             shown_ = true;
+            done_.notify_one();
         }
-        done_.notify_one();
         watchdog_.join();
         dismissWitness();
         qInstallMessageHandler(previous_);
@@ -161,7 +161,7 @@ private:
         for (;;) {
             const auto waited = std::chrono::steady_clock::now() - started - processTime();
             if (waited >= startDeadline) {
-                giveUp(false);
+                giveUp(lock, false);
             }
             if (done_.wait_for(lock, startDeadline - waited, [this] { return shown_; })) {
                 return;
@@ -182,10 +182,14 @@ private:
                " (" + context_ + ")\n";
     }
 
-    // Prints the one line and ends the process; called with mutex_ held.
-    [[noreturn]] void giveUp(bool fatal) {
+    // Prints the one line and ends the process.
+    [[noreturn]] void giveUp(std::unique_lock<std::mutex>& lock, bool fatal) {
+        // One line only: a second caller waits for the end the first makes.
+        done_.wait(lock, [this] { return !ending_; });
+        ending_ = true;
         const std::string line = this->line(fatal);
         dismissWitness();
+        lock.unlock();
         say(terminal_, line);
         endChildren();
         _exit(1);
@@ -240,7 +244,7 @@ private:
         StartGuard& guard = *current_;
         std::unique_lock lock(guard.mutex_);
         if (type == QtFatalMsg) {
-            guard.giveUp(true);
+            guard.giveUp(lock, true);
         }
         lock.unlock();
         if (type == QtDebugMsg) {
@@ -260,6 +264,7 @@ private:
     std::string context_;
     std::string displayContext_;
     bool shown_ = false;
+    bool ending_ = false;
     std::thread watchdog_;
 };
 
