@@ -250,6 +250,9 @@ private:
         if (type == QtDebugMsg) {
             // Shown only where asked for (QT_LOGGING_RULES, QT_DEBUG_PLUGINS), so shown at once.
             say(guard.terminal_, qFormatLogMessage(type, context, message).toLocal8Bit().toStdString() + '\n');
+        } else {
+            // Held back with the rest of standard error.
+            guard.previous_(type, context, message);
         }
     }
 
