@@ -122,17 +122,14 @@ public:
         watchdog_ = std::thread([this] { watch(); });
     }
 
-    // The start-up has come to `stage`; `context` names what it waits on there.
-    void reached(Stage stage, std::string context) {
+    // The start-up has come to `stage`; `context` names what it opens (set with the first stage).
+    void reached(Stage stage, std::string context = {}) {
         const std::lock_guard lock(mutex_);
-        if (stage == Stage::display) {
-            displayContext_ = context;
-        }
         stage_ = stage;
-        context_ = std::move(context);
-        tellWitness(stage == Stage::display ? line(true)
-                                            : "tolp: the display's connection ended before the window was shown (" +
-                                                  displayContext_ + ")\n");
+        context_ = context.empty() ? context_ : std::move(context);
+        tellWitness(stage == Stage::display
+                        ? line(true)
+                        : "tolp: the display's connection ended before the window was shown (" + context_ + ")\n");
     }
 
     // A line for the player, printed at once.
@@ -169,16 +166,17 @@ private:
         }
     }
 
-    // The line for the stage the start-up is at: one of Qt's fatal messages, or time run out.
+    // The line for the stage the start-up is at: one of Qt's fatal messages, or time run out. What
+    // waits where differs between Qt's releases (the bus is reached while Qt starts from 6.8 on),
+    // so the line says where the start-up was and names every server it may wait on.
     std::string line(bool fatal) const {
         static constexpr const char* failed[] = {"no display could be opened", "the window could not be made",
                                                  "the window could not be shown"};
-        static constexpr const char* silent[] = {"no display answered", "the session bus did not answer",
-                                                 "the display did not show the window"};
+        static constexpr const char* waiting[] = {"opening the display", "making the window", "showing the window"};
         const auto at = size_t(stage_);
         return std::string("tolp: ") +
                (fatal ? failed[at]
-                      : silent[at] + std::string(" within ") + std::to_string(startDeadline.count()) + " s") +
+                      : "no answer within " + std::to_string(startDeadline.count()) + " s while " + waiting[at]) +
                " (" + context_ + ")\n";
     }
 
@@ -265,7 +263,6 @@ private:
     std::condition_variable done_;
     Stage stage_ = Stage::display;
     std::string context_;
-    std::string displayContext_;
     bool shown_ = false;
     bool ending_ = false;
     std::thread watchdog_;
@@ -339,14 +336,14 @@ void startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     for (int i = 1; i < argc; ++i) {
         arguments += ", argument " + quoted(argv[i]);
     }
-    guard.reached(Stage::display,
-                  describe({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) + arguments);
-    const std::string bus = describe({"DBUS_SESSION_BUS_ADDRESS"});
+    guard.reached(Stage::display, describe({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                            "DBUS_SESSION_BUS_ADDRESS"}) +
+                                      arguments);
     prepareEnvironment(guard);
     // Qt reads its own options and environment, finds its plugins and falls back along its list
     // of platforms; what it cannot open ends in the guard's line.
     QApplication app(argc, argv);
-    guard.reached(Stage::window, bus);
+    guard.reached(Stage::window);
     // Screen readers learn the window's own controls before any of them is made.
     accessibility::installInterfaces();
     QApplication::setApplicationName(QStringLiteral("tolp"));
@@ -356,7 +353,7 @@ void startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     tolp::SystemRandomSource random;
     Form1 form(random);
     keepFromMaximising(form);
-    guard.reached(Stage::frame, "platform " + quoted(QGuiApplication::platformName().toUtf8()));
+    guard.reached(Stage::frame);
     new WindowLife(form, guard);
     form.show();
     endProgram(run ? run(form) : QApplication::exec());

@@ -194,7 +194,7 @@ os.execvp(command[0], command)' "${1#HANDED=}")
 }
 want_line=""
 none="tolp: no display could be opened (*"
-silent="tolp: no display answered within 4 s (*"
+silent="tolp: no answer within 4 s while opening the display (*"
 # A connection the compositor ends, in Qt's start or after it: either line, naming the display.
 ended="tolp: * (QT_QPA_PLATFORM *"
 
@@ -242,9 +242,10 @@ row "no session bus" x11 DISPLAY="$live_x"
 row "a dead session bus" x11 DISPLAY="$live_x" DBUS_SESSION_BUS_ADDRESS="unix:path=$desk_tmp/no-bus"
 row "a session bus address of garbage" x11 DISPLAY="$live_x" DBUS_SESSION_BUS_ADDRESS="nonsense"
 row "autolaunch:" x11 DISPLAY="$live_x" DBUS_SESSION_BUS_ADDRESS="autolaunch:"
-row "a silent session bus" "tolp: the session bus did not answer within 4 s (*" DISPLAY="$live_x" \
+# Qt reaches the bus as it starts from 6.8 on, as it makes the window before.
+row "a silent session bus" "tolp: no answer within 4 s while * (*DBUS_SESSION_BUS_ADDRESS \"unix:path=*" DISPLAY="$live_x" \
   DBUS_SESSION_BUS_ADDRESS="unix:path=$desk_tmp/silent-bus"
-row "a bus address that runs a program that never answers" "tolp: the session bus did not answer within 4 s (*" \
+row "a bus address that runs a program that never answers" "tolp: no answer within 4 s while * (*\"unixexec:*" \
   DISPLAY="$live_x" DBUS_SESSION_BUS_ADDRESS="unixexec:path=/bin/sleep,argv0=sleep,argv1=600"
 row "autolaunch: beside a silent X server and a live compositor" "$silent" DISPLAY="$silent_x" \
   WAYLAND_DISPLAY="$live_wayland" DBUS_SESSION_BUS_ADDRESS="autolaunch:"
