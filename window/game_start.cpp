@@ -68,12 +68,8 @@ std::string quoted(const QByteArray& value) {
     return text + (value.size() > 80 ? "...\"" : "\"");
 }
 
-// Writes `text` to `fd`, where nothing more can be done if it fails.
-void say(int fd, const std::string& text) {
-    if (write(fd, text.data(), text.size()) < 0) {
-        return;
-    }
-}
+// Writes `text` to `fd`; where that fails, nothing more can be done.
+void say(int fd, const std::string& text) { dprintf(fd, "%s", text.c_str()); }
 
 // `NAME "value"` or `NAME unset`, for each name.
 std::string describe(std::initializer_list<const char*> names) {
