@@ -285,4 +285,4 @@ row "XDG_RUNTIME_DIR open to all" x11 XDG_RUNTIME_DIR="$desk_tmp/open-runtime" D
 row "no XDG_RUNTIME_DIR, WAYLAND_DISPLAY a name" "$none" NO_RUNTIME=1 WAYLAND_DISPLAY="$live_wayland"
 row "no XDG_RUNTIME_DIR, WAYLAND_DISPLAY a path" wayland NO_RUNTIME=1 \
   WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$live_wayland"
-echo "all $rows rows ${report:+reported}${report:-passed}"
+if [ -n "$report" ]; then echo "all $rows rows reported"; else echo "all $rows rows passed"; fi
