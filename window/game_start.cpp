@@ -1,62 +1,345 @@
-// Starts the game: the display connected to before Qt starts, Qt handed only the platform that answered, one window
-// shown.
+// Starts the game under one deadline: whatever the start-up waits on before the window's first frame, it ends in that
+// frame or in one line.
 #include "game_start.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QPointer>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
-#include <vector>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include "accessibility.h"
 #include "form1.h"
 #include "frame_guard.h"
-#include "platform_choice.h"
 #include "program_lifetime.h"
 #include "random_source.h"
 
 namespace {
 
-void printLine(const QString& line) {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+using namespace std::chrono_literals;
+
+// How long the start-up may spend waiting (on a display, a compositor, a bus, anything a library
+// asks) before the window's first frame. Time the process spends running does not count, so a
+// slow, emulated or instrumented machine is given what it needs; a server that never answers is
+// given up well within 5 s.
+constexpr auto startDeadline = 4s;
+
+// What the start-up is doing, for the line that says what failed.
+enum class Stage { display, window, frame };
+
+std::chrono::nanoseconds processTime() {
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// A value as the lines show it: quoted, printable ASCII as it stands and any other byte escaped, so
+// that the line stays one line, and cut short.
+std::string quoted(const QByteArray& value) {
+    std::string text = "\"";
+    for (const char c : value.left(80)) {
+        if (c == '\\' || c == '"') {
+            text += {'\\', c};
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            text += {'\\', c == '\t' ? 't' : c == '\n' ? 'n' : 'r'};
+        } else if (c >= ' ' && c < 0x7f) {
+            text += c;
+        } else {
+            static constexpr char digits[] = "0123456789abcdef";
+            text += {'\\', 'x', digits[uchar(c) >> 4], digits[uchar(c) & 0xf]};
+        }
+    }
+    return text + (value.size() > 80 ? "...\"" : "\"");
+}
+
+// Writes `text` to `fd`; where that fails, nothing more can be done.
+void say(int fd, const std::string& text) { dprintf(fd, "%s", text.c_str()); }
+
+// `NAME "value"` or `NAME unset`, for each name.
+std::string describe(std::initializer_list<const char*> names) {
+    std::string text;
+    for (const char* name : names) {
+        text += (text.empty() ? "" : ", ") + std::string(name) +
+                (qEnvironmentVariableIsSet(name) ? " " + quoted(qgetenv(name)) : " unset");
+    }
+    return text;
+}
+
+// Ends the processes the start-up started (a bus launcher, a helper a bus address runs): one that
+// waits on the server that did not answer would otherwise outlive the game.
+void endChildren() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) {
+        return;
+    }
+    while (const dirent* task = readdir(tasks)) {
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
+        if (FILE* children = task->d_name[0] != '.' ? std::fopen(path.c_str(), "re") : nullptr) {
+            for (int pid = 0; std::fscanf(children, "%d", &pid) == 1;) {
+                kill(pid, SIGKILL);
+            }
+            std::fclose(children);
+        }
+    }
+    closedir(tasks);
+}
+
+// From the start of the program to the window's first frame: standard error is held back (what Qt
+// and the libraries print about displays they try is theirs, not the player's), a watchdog keeps
+// the deadline, and a fatal message of Qt's ends the start-up in one line instead of an abort.
+class StartGuard {
+public:
+    StartGuard() {
+        startWitness();
+        const int held = memfd_create("tolp-start-up", MFD_CLOEXEC);
+        const int terminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (held >= 0 && terminal >= 0 && dup2(held, STDERR_FILENO) >= 0) {
+            terminal_ = terminal;
+        }
+        close(held);
+        current_ = this;
+        previous_ = qInstallMessageHandler(onMessage);
+        watchdog_ = std::thread([this] { watch(); });
+    }
+
+    // The start-up has come to `stage`; `context` names what it opens (set with the first stage).
+    void reached(Stage stage, std::string context = {}) {
+        const std::lock_guard lock(mutex_);
+        stage_ = stage;
+        context_ = context.empty() ? context_ : std::move(context);
+        tellWitness(stage == Stage::display
+                        ? line(true)
+                        : "tolp: the display's connection ended before the window was shown (" + context_ + ")\n");
+    }
+
+    // A line for the player, printed at once.
+    void note(const std::string& line) { say(terminal_, line + '\n'); }
+
+    // The window's first frame: the deadline is over, and standard error is the terminal's again.
+    void shown() {
+        {
+            const std::lock_guard lock(mutex_);
+            shown_ = true;
+            done_.notify_one();
+        }
+        watchdog_.join();
+        dismissWitness();
+        qInstallMessageHandler(previous_);
+        if (terminal_ != STDERR_FILENO) {
+            dup2(terminal_, STDERR_FILENO);
+            close(terminal_);
+        }
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        const auto started = std::chrono::steady_clock::now() - processTime();
+        for (;;) {
+            const auto waited = std::chrono::steady_clock::now() - started - processTime();
+            if (waited >= startDeadline) {
+                giveUp(lock, false);
+            }
+            if (done_.wait_for(lock, startDeadline - waited, [this] { return shown_; })) {
+                return;
+            }
+        }
+    }
+
+    // The line for the stage the start-up is at: one of Qt's fatal messages, or time run out. What
+    // waits where differs between Qt's releases (the bus is reached while Qt starts from 6.8 on),
+    // so the line says where the start-up was and names every server it may wait on.
+    std::string line(bool fatal) const {
+        static constexpr const char* failed[] = {"no display could be opened", "the window could not be made",
+                                                 "the window could not be shown"};
+        static constexpr const char* waiting[] = {"opening the display", "making the window", "showing the window"};
+        const auto at = size_t(stage_);
+        return std::string("tolp: ") +
+               (fatal ? failed[at]
+                      : "no answer within " + std::to_string(startDeadline.count()) + " s while " + waiting[at]) +
+               " (" + context_ + ")\n";
+    }
+
+    // Prints the one line and ends the process.
+    [[noreturn]] void giveUp(std::unique_lock<std::mutex>& lock, bool fatal) {
+        // One line only: a second caller waits for the end the first makes.
+        done_.wait(lock, [this] { return !ending_; });
+        ending_ = true;
+        const std::string line = this->line(fatal);
+        dismissWitness();
+        lock.unlock();
+        say(terminal_, line);
+        endChildren();
+        _exit(1);
+    }
+
+    // A platform plugin may end the process itself before the first frame (Qt's Wayland plugin
+    // does, with _exit(1), when the compositor closes the connection or the handed socket is none),
+    // past any handler of the process's own. So a second process, forked before any thread, holds
+    // the line for the stage the start-up is at and prints it should the start-up end without
+    // dismissing it; it ends at once either way.
+    void startWitness() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            return;
+        }
+        witness_ = fork();
+        if (witness_ == 0) {
+            dup2(ends[0], STDIN_FILENO);
+            dup2(open("/dev/null", O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+            close_range(3, ~0U, 0);
+            // Lines arrive whole: each replaces the one held; an empty one dismisses it.
+            std::string held, received;
+            char buffer[512];
+            for (ssize_t n; (n = read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
+                if (n < 0) {
+                    continue;
+                }
+                received.append(buffer, size_t(n));
+                for (size_t end; (end = received.find('\n')) != std::string::npos; received.erase(0, end + 1)) {
+                    held = received.substr(0, end + 1);
+                }
+            }
+            say(STDERR_FILENO, held.size() > 1 ? held : "");
+            _exit(0);
+        }
+        close(ends[0]);
+        witnessPipe_ = ends[1];
+    }
+
+    void tellWitness(const std::string& line) { say(witnessPipe_, line); }
+
+    void dismissWitness() {
+        if (witness_ > 0 && witnessPipe_ >= 0) {
+            tellWitness("\n");
+            close(witnessPipe_);
+            witnessPipe_ = -1;
+            waitpid(witness_, nullptr, 0);
+        }
+    }
+
+    static void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        StartGuard& guard = *current_;
+        std::unique_lock lock(guard.mutex_);
+        if (type == QtFatalMsg) {
+            guard.giveUp(lock, true);
+        }
+        lock.unlock();
+        if (type == QtDebugMsg) {
+            // Shown only where asked for (QT_LOGGING_RULES, QT_DEBUG_PLUGINS), so shown at once.
+            say(guard.terminal_, qFormatLogMessage(type, context, message).toLocal8Bit().toStdString() + '\n');
+        } else {
+            // Held back with the rest of standard error.
+            guard.previous_(type, context, message);
+        }
+    }
+
+    static inline StartGuard* current_ = nullptr;
+    int terminal_ = STDERR_FILENO;
+    pid_t witness_ = -1;
+    int witnessPipe_ = -1;
+    QtMessageHandler previous_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    Stage stage_ = Stage::display;
+    std::string context_;
+    bool shown_ = false;
+    bool ending_ = false;
+    std::thread watchdog_;
+};
+
+// The window's life as the program's: its first frame ends the start-up, and its close ends the
+// process at once, without Qt's teardown (the game saves nothing, and a platform plugin's teardown
+// can wait on its display for ever), whatever other windows are open or opening then.
+class WindowLife final : public QObject {
+public:
+    WindowLife(QWidget& window, StartGuard& guard) : QObject(&window), guard_(&guard) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && guard_) {
+            // Once the paint has been handled, and so the frame handed to the display.
+            QMetaObject::invokeMethod(
+                this, [guard = std::exchange(guard_, nullptr)] { guard->shown(); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Close) {
+            // The close event may still be refused, so the window is looked at once it has been
+            // handled: closed, it is hidden.
+            QMetaObject::invokeMethod(
+                this,
+                [window = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+                    if (!window || !window->isVisible()) {
+                        endProgram(0);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    StartGuard* guard_;
+};
+
+// The QT_SCALE_FACTOR values the window is shown at: below, its text is too small to read; above,
+// it is larger than any screen (docs/desktops.md). Qt takes any number, and at 0 or nan shows no
+// window at all.
+constexpr double smallestScale = 0.5;
+constexpr double largestScale = 16;
+
+// Everything the platform plugins read from the environment is settled here, before Qt starts.
+void prepareEnvironment(StartGuard& guard) {
+    // Frames on X11 take maximise away when the window asks (through its Motif hints), which
+    // Wayland has no means for; so where an X server is named and no platform, Qt's list starts
+    // with X11 and falls back to Wayland. A -platform on the command line still wins, in Qt.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    }
+    startNoMessageBus();
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    bool isNumber = false;
+    // Read as Qt reads it.
+    const double factor = QString::fromLocal8Bit(scale).toDouble(&isNumber);
+    if (!scale.isEmpty() && !(isNumber && std::isfinite(factor) && factor >= smallestScale && factor <= largestScale)) {
+        guard.note("tolp: ignored QT_SCALE_FACTOR " + quoted(scale) + ": not a scale from " +
+                   QString::number(smallestScale).toStdString() + " to " + QString::number(largestScale).toStdString());
+        qunsetenv("QT_SCALE_FACTOR");
+    }
 }
 
 }  // namespace
 
-int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
-    const QList<QByteArray> arguments(argv, argv + argc);
-    const PlatformChoice choice = choosePlatform(arguments, qgetenv);
-    // Qt is handed one platform, the first that answered, so no platform that failed can print
-    // anything, and a display that never answers cannot hold the start-up up.
-    const Opening opening = openFirst(
-        choice, [&](const QByteArray& platform) { return tryPlatform(choice, platform, arguments, qgetenv); });
-    if (opening.platform.isEmpty()) {
-        printLine(noneOpenedLine(choice, opening.failed));
-        return 1;
+void startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
+    StartGuard guard;
+    std::string arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments += ", argument " + quoted(argv[i]);
     }
-    const QString fellBack = fellBackLine(choice, opening);
-    if (!fellBack.isEmpty()) {
-        printLine(fellBack);
-    }
-    qputenv("QT_QPA_PLATFORM", opening.platform);
-    // A scale Qt cannot use would give a window of no size, or one larger than any screen.
-    const QString badScale = unusableScaleLine(qgetenv("QT_SCALE_FACTOR"));
-    if (!badScale.isEmpty()) {
-        printLine(badScale);
-        qunsetenv("QT_SCALE_FACTOR");
-    }
-
-    // QApplication keeps its arguments for the program's life, and these live as long.
-    std::vector<char*> qtArguments;
-    for (const qsizetype i : argumentsLeftForQt(arguments)) {
-        qtArguments.push_back(argv[i]);
-    }
-    int qtArgumentCount = int(qtArguments.size());
-    qtArguments.push_back(nullptr);
-    // Also where an X server did not answer: the D-Bus library, with no bus to find, would ask
-    // that server for one and wait on it.
-    startNoMessageBus();
-    QApplication app(qtArgumentCount, qtArguments.data());
+    guard.reached(Stage::display, describe({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                            "DBUS_SESSION_BUS_ADDRESS"}) +
+                                      arguments);
+    prepareEnvironment(guard);
+    // Qt reads its own options and environment, finds its plugins and falls back along its list
+    // of platforms; what it cannot open ends in the guard's line.
+    QApplication app(argc, argv);
+    guard.reached(Stage::window);
     // Screen readers learn the window's own controls before any of them is made.
     accessibility::installInterfaces();
     QApplication::setApplicationName(QStringLiteral("tolp"));
@@ -66,7 +349,8 @@ int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
     tolp::SystemRandomSource random;
     Form1 form(random);
     keepFromMaximising(form);
-    endProgramWithWindow(form);
+    guard.reached(Stage::frame);
+    new WindowLife(form, guard);
     form.show();
-    return run ? run(form) : QApplication::exec();
+    endProgram(run ? run(form) : QApplication::exec());
 }

@@ -1,16 +1,13 @@
-// What the program leaves behind: nothing. It ends with its window, and starts no message bus of its own.
+// What the program leaves behind: nothing. It ends without Qt's teardown, and starts no message bus of its own.
 #pragma once
 
-class QWidget;
+// Flushes standard output and error and ends the process with `status`, running no destructor.
+[[noreturn]] void endProgram(int status);
 
-// Ends the event loop, with status 0, once `window` has been closed (by its frame, its Exit
-// command or anything else), whatever other windows are open or opening then: a menu that a
-// queued click opens as the window goes would otherwise keep the program running with no window.
-void endProgramWithWindow(QWidget& window);
-
-// Call before the toolkit starts. With no session bus named (DBUS_SESSION_BUS_ADDRESS unset or
-// empty) and none at the user's usual socket ($XDG_RUNTIME_DIR/bus), D-Bus would start a bus of
-// its own for the screen-reader bridge, which outlives the game; there can be no screen reader
-// without a session bus, so the address is set to one that connects nowhere. A session bus that
+// Call before the toolkit starts. D-Bus would autolaunch a session bus of its own for the
+// screen-reader bridge, one that outlives the game, where the address says "autolaunch:" or where
+// none is named (DBUS_SESSION_BUS_ADDRESS unset or empty) and none is at the user's usual socket
+// ($XDG_RUNTIME_DIR/bus); there can be no screen reader without a session bus, so such entries are
+// dropped and, where nothing is left, the address set to one that connects nowhere. A bus that
 // exists is left as it is.
 void startNoMessageBus();

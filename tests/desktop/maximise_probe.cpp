@@ -35,7 +35,7 @@ protected:
 }  // namespace
 
 int main(int argc, char** argv) {
-    return startGame(argc, argv, [](Form1& form) {
+    startGame(argc, argv, [](Form1& form) {
         std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
         StateWatch watch;
         form.installEventFilter(&watch);
