@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accessibility.h"
+#include "compositor_frames.h"
 #include "form1.h"
 #include "frame_guard.h"
 #include "platform_choice.h"
@@ -39,6 +40,7 @@ int startGame(int argc, char** argv, const std::function<int(Form1&)>& run) {
         printLine(fellBack);
     }
     qputenv("QT_QPA_PLATFORM", opening.platform);
+    leaveFramesToCompositor();
     // A scale Qt cannot use would give a window of no size, or one larger than any screen.
     const QString badScale = unusableScaleLine(qgetenv("QT_SCALE_FACTOR"));
     if (!badScale.isEmpty()) {
