@@ -1,4 +1,4 @@
-// Asks the Wayland compositor, before Qt starts, whether it draws its windows' frames, and where it does leaves the frame to it.
+// Asks the Wayland compositor before Qt starts whether it draws its windows' frames; where it does, the frame is its.
 #include "compositor_frames.h"
 
 #include <dlfcn.h>
@@ -46,7 +46,8 @@ struct WaylandCalls {
                 return symbol != nullptr;
             };
             if (find(c.display_connect, "wl_display_connect") && find(c.display_disconnect, "wl_display_disconnect") &&
-                find(c.display_get_fd, "wl_display_get_fd") && find(c.display_prepare_read, "wl_display_prepare_read") &&
+                find(c.display_get_fd, "wl_display_get_fd") &&
+                find(c.display_prepare_read, "wl_display_prepare_read") &&
                 find(c.display_cancel_read, "wl_display_cancel_read") &&
                 find(c.display_read_events, "wl_display_read_events") &&
                 find(c.display_dispatch_pending, "wl_display_dispatch_pending") &&

@@ -11,7 +11,6 @@ need sway sway
 need swaymsg sway
 need grim grim
 need setpriv util-linux
-need python3 python3
 
 step "start a private sway"
 sway_dir=$(mktemp -d "${TMPDIR:-/tmp}/tolp-sway.XXXXXX")
