@@ -7,8 +7,8 @@ PROBE is bench/tolp_startup_probe, which measures X11 (exec to the first damage 
 window, and VmHWM); this script measures Wayland the same way: exec to the first buffer the
 program commits to its toplevel surface, as weston's protocol log stamps it, then VmHWM MS
 (200) ms later, and whether a GPU stack (Mesa's EGL driver, a DRI or Gallium driver, LLVM) is
-mapped. Under sway, which draws the frames itself, only memory and the GPU stack are read: sway
-has no protocol log to stamp the frame. Prints each run, the medians, and the summary table's rows
+mapped. Under sway, which draws the frames itself, the frame is stamped by libwayland's own log of
+what sway receives (WAYLAND_DEBUG=server). Prints each run, the medians, and the summary table's rows
 (lines starting "| "). Every server is private to the run and stopped at its end.
 """
 
@@ -161,7 +161,11 @@ class Sway:
             command = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + command
         env = {"PATH": os.environ["PATH"], "HOME": self.folder, "XDG_RUNTIME_DIR": runtime,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
-        self.server = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # libwayland's own log of every message sway receives, each line stamped.
+        env["WAYLAND_DEBUG"] = "server"
+        self.log_path = os.path.join(folder, "sway.log")
+        self.log_file = open(self.log_path, "w")
+        self.server = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=self.log_file)
 
         def sockets():
             names = os.listdir(runtime)
@@ -180,15 +184,43 @@ class Sway:
     def run(self, program, settle):
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         env.update(WAYLAND_DISPLAY=self.display, XDG_SESSION_TYPE="wayland")
-        process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.shows(process.pid), 20, f"sway showed no window of {program}")
+        with open(self.log_path) as log:
+            log.seek(0, os.SEEK_END)
+            # libwayland's versions stamp by the monotonic clock or the wall clock, in milliseconds
+            # modulo 2^32, or in microseconds modulo 2^32 written as milliseconds.
+            starts = []
+            for clock in (time.CLOCK_MONOTONIC, time.CLOCK_REALTIME):
+                now_us = time.clock_gettime_ns(clock) // 1000
+                starts += [(now_us / 1000 % 2 ** 32, 2 ** 32), (now_us % 2 ** 32 / 1000, 2 ** 32 / 1000)]
+            process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for(lambda: self.shows(process.pid), 20, f"sway showed no window of {program}")
+            lines = log.read().splitlines()
+        # The first commit of a buffer to the toplevel's surface; the other clients of the run (the
+        # game's probes of the compositor) make no surfaces.
+        surface, attached, frame = None, False, None
+        for line in lines:
+            stamp = re.match(r"^\[\s*(\d+)\.(\d+)\]", line)
+            made = re.search(r"get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\)", line)
+            if made and surface is None:
+                surface = made.group(1)
+            elif surface and stamp and f"{surface}.attach(wl_buffer@" in line:
+                attached = True
+            elif surface and stamp and attached and f"{surface}.commit()" in line:
+                # The way of stamping is the one by which the frame came soonest after the start.
+                stamp_ms = int(stamp.group(1)) + int(stamp.group(2)) / 1000
+                frame = min((stamp_ms - begun) % modulus for begun, modulus in starts)
+                break
+        if frame is None:
+            stop(process)
+            fail(f"sway's log shows no frame of {program}")
         time.sleep(settle)
-        sample = (None, peak_mib(process.pid), gpu_stack(process.pid))
+        sample = (frame, peak_mib(process.pid), gpu_stack(process.pid))
         stop(process)
         return sample
 
     def close(self):
         stop(self.server)
+        self.log_file.close()
 
 
 def x11_medians(probe, runs, settle_ms, game, floor):
@@ -196,7 +228,7 @@ def x11_medians(probe, runs, settle_ms, game, floor):
     out = subprocess.run([probe, "--runs", str(runs), "--settle-ms", str(settle_ms), game, floor],
                          capture_output=True, text=True)
     if out.returncode != 0:
-        fail(f"{probe} failed: {out.stderr.strip()}")
+        fail(f"{probe} failed (status {out.returncode}): " + " / ".join((out.stdout + out.stderr).strip().splitlines()[-3:]))
     medians = {}
     for line in out.stdout.splitlines():
         match = re.match(r"^(exec to first paint|peak resident memory \(VmHWM\))\s+(\S+)\s+([\d.]+)\s", line)
