@@ -7,8 +7,8 @@ PROBE is bench/tolp_startup_probe, which measures X11 (exec to the first damage 
 window, and VmHWM); this script measures Wayland the same way: exec to the first buffer the
 program commits to its toplevel surface, as weston's protocol log stamps it, then VmHWM MS
 (200) ms later, and whether a GPU stack (Mesa's EGL driver, a DRI or Gallium driver, LLVM) is
-mapped. Under sway, which draws the frames itself, the frame is stamped by libwayland's own log of
-what sway receives (WAYLAND_DEBUG=server). Prints each run, the medians, and the summary table's rows
+mapped. Under sway, which draws the frames itself, the frame is timed by when it shows in
+libwayland's own log of what sway receives (WAYLAND_DEBUG=server). Prints each run, the medians, and the summary table's rows
 (lines starting "| "). Every server is private to the run and stopped at its end.
 """
 
@@ -169,47 +169,36 @@ class Sway:
 
         def sockets():
             names = os.listdir(runtime)
-            return [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")], \
-                [n for n in names if n.startswith("sway-ipc.")]
-        wait_for(lambda: all(sockets()), 10, "sway made no sockets")
-        wayland, ipc = sockets()
-        self.display = os.path.join(runtime, wayland[0])
-        self.ipc = os.path.join(runtime, ipc[0])
-
-    def shows(self, pid):
-        tree = subprocess.run(["swaymsg", "--socket", self.ipc, "--type", "get_tree", "--raw"],
-                              capture_output=True, text=True).stdout
-        return re.search(rf'"pid": {pid},.*?"visible": true', tree, re.S) is not None
+            return [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+        wait_for(sockets, 10, "sway made no socket")
+        self.display = os.path.join(runtime, sockets()[0])
 
     def run(self, program, settle):
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         env.update(WAYLAND_DISPLAY=self.display, XDG_SESSION_TYPE="wayland")
-        with open(self.log_path) as log:
+        with open(self.log_path, "rb") as log:
             log.seek(0, os.SEEK_END)
-            # libwayland's versions stamp by the monotonic clock or the wall clock, in milliseconds
-            # modulo 2^32, or in microseconds modulo 2^32 written as milliseconds.
-            starts = []
-            for clock in (time.CLOCK_MONOTONIC, time.CLOCK_REALTIME):
-                now_us = time.clock_gettime_ns(clock) // 1000
-                starts += [(now_us / 1000 % 2 ** 32, 2 ** 32), (now_us % 2 ** 32 / 1000, 2 ** 32 / 1000)]
+            start = time.monotonic()
             process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for(lambda: self.shows(process.pid), 20, f"sway showed no window of {program}")
-            lines = log.read().splitlines()
-        # The first commit of a buffer to the toplevel's surface; the other clients of the run (the
-        # game's probes of the compositor) make no surfaces.
-        surface, attached, frame = None, False, None
-        for line in lines:
-            stamp = re.match(r"^\[\s*(\d+)\.(\d+)\]", line)
-            made = re.search(r"get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\)", line)
-            if made and surface is None:
-                surface = made.group(1)
-            elif surface and stamp and f"{surface}.attach(wl_buffer@" in line:
-                attached = True
-            elif surface and stamp and attached and f"{surface}.commit()" in line:
-                # The way of stamping is the one by which the frame came soonest after the start.
-                stamp_ms = int(stamp.group(1)) + int(stamp.group(2)) / 1000
-                frame = min((stamp_ms - begun) % modulus for begun, modulus in starts)
-                break
+            # The first commit of a buffer to the toplevel's surface; the other clients of the run
+            # (the game's probes of the compositor) make no surfaces. libwayland's versions stamp
+            # and name objects differently ("wl_surface@7", "wl_surface#7"), so a line is timed by
+            # when it reaches the log, which sway writes unbuffered, read every millisecond or so.
+            surface, attached, frame = None, False, None
+            while frame is None and time.monotonic() - start < 20 and process.poll() is None:
+                line = log.readline()
+                if not line.endswith(b"\n"):
+                    log.seek(-len(line), os.SEEK_CUR)
+                    time.sleep(0.001)
+                    continue
+                line = line.decode(errors="replace")
+                made = re.search(r"get_xdg_surface\(new id xdg_surface[@#]\d+, (wl_surface)[@#](\d+)\)", line)
+                if made and surface is None:
+                    surface = rf"\b{made.group(1)}[@#]{made.group(2)}\."
+                elif surface and re.search(surface + r"attach\(wl_buffer[@#]", line):
+                    attached = True
+                elif surface and attached and re.search(surface + r"commit\(\)", line):
+                    frame = (time.monotonic() - start) * 1000
         if frame is None:
             stop(process)
             fail(f"sway's log shows no frame of {program}")
@@ -257,7 +246,7 @@ def main():
 
     with tempfile.TemporaryDirectory() as folder:
         compositors = [("weston", Weston(folder))]
-        if shutil.which("sway") and shutil.which("swaymsg"):
+        if shutil.which("sway"):
             compositors.append(("sway", Sway(folder)))
         else:
             print("wayland_startup: sway is not installed, so only weston is measured (Debian package sway)")
