@@ -5,8 +5,8 @@
 
 // Called once before QApplication is built. Where Qt is to open a Wayland display named by
 // WAYLAND_DISPLAY (or the default one) and that compositor offers to draw its windows' frames
-// (xdg-decoration), sets QT_WAYLAND_DISABLE_WINDOWDECORATION=1: Qt still asks the compositor
-// for its frame, and no longer readies a frame of its own, which Qt 6.4's Wayland plugin does by
+// (xdg-decoration), sets QT_WAYLAND_DISABLE_WINDOWDECORATION=1: Qt still leaves the frame's mode
+// to the compositor, and no longer readies a frame of its own, which Qt 6.4's Wayland plugin does by
 // starting its EGL buffer integration (Mesa and its LLVM) although the game paints in shared
 // memory. Where the compositor offers no frames (weston, mutter), Qt draws its own as before.
 // Leaves the variable alone where it is set already, and does nothing for a connection handed
