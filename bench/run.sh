@@ -65,6 +65,15 @@ else
 fi
 section "start-up and memory: the game against a bare Qt window (Xvfb)" "$logs/startup" \
   "${probe[@]}" "$build/window/tolp" "$build/bench/tolp_floor"
+# The same start-up on Wayland, under private compositors, against X11.
+if command -v weston >/dev/null; then
+  section "start-up and memory on Wayland (weston; sway where installed) against X11 (Xvfb)" "$logs/wayland" \
+    python3 "$(dirname "$0")/wayland_startup.py" --runs "$runs" "$build/bench/tolp_startup_probe" \
+    "$build/window/tolp" "$build/bench/tolp_floor"
+else
+  echo "run.sh: weston is missing, so Wayland is not measured (Debian package weston)" >&2
+  not_measured "peak memory and first frame on Wayland against X11" "-" "weston is missing (Debian package weston): not measured"
+fi
 clicks=("$build/bench/tolp_click_probe")
 [ -n "${TOLP_BENCH_DISPLAY:-}" ] && clicks+=(--display "$TOLP_BENCH_DISPLAY")
 command -v valgrind >/dev/null && clicks+=(--callgrind "$build/bench/callgrind")
@@ -105,6 +114,7 @@ echo "== summary =="
 echo "| measure | value | floor | ratio | bare floor | ratio to bare | goal: verdict |"
 echo "|---|---|---|---|---|---|---|"
 tables=("$logs/startup" "$logs/clicks" "$logs/long" "$logs/rules" "$logs/window")
+[ -f "$logs/wayland" ] && tables+=("$logs/wayland")
 [ -f "$logs/peers" ] && tables+=("$logs/peers")
 [ -f "$logs/not_measured" ] && tables+=("$logs/not_measured")
 cat "${tables[@]}" | grep '^| '

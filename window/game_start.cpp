@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "accessibility.h"
+#include "compositor_frames.h"
 #include "form1.h"
 #include "frame_guard.h"
 #include "program_lifetime.h"
@@ -312,6 +313,7 @@ void prepareEnvironment(StartGuard& guard) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     }
+    leaveFramesToCompositor();
     startNoMessageBus();
     const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
     bool isNumber = false;

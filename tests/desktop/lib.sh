@@ -97,3 +97,10 @@ launch_game() {
 x_window_named() {
   timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
 }
+
+# gpu_stack PID: the files of a GPU stack the process has mapped, one a line: Mesa's EGL driver,
+# its DRI or Gallium drivers and the LLVM they are built on (the EGL dispatcher, libEGL.so.1, which
+# Qt's libraries link, is no GPU stack until it loads a driver).
+gpu_stack() {
+  awk '$6 ~ /\/dri\/|libEGL_mesa|libgallium|libLLVM/ { print $6 }' "/proc/$1/maps" | sort -u
+}

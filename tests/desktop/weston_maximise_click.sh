@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A player's click on the maximise button of the game's own Wayland title bar, under a real weston: the window comes straight back to its size.
+# A player's clicks on the maximise button and the close box of the game's own Wayland title bar, under a real weston: the window comes straight back to its size, then closes.
 #
 # weston's headless backend has no seat, so this weston runs in a window of a private Xvfb (its X11
 # backend) and takes real pointer input from it, sent with xdotool. The game is a native Wayland
@@ -105,4 +105,14 @@ click_maximise 10 0.5
 
 step "the game still runs"
 kill -0 "$game_pid" 2>/dev/null || fail "the game has ended"
+
+# The close box is the title bar's last button, 17 pixels in from the view's right edge: a click on
+# it closes the window, as the player expects of a frame weston leaves to the game.
+step "click the title bar's close box"
+want_x=$((right - 17))
+lead_pointer "$want_x" "$want_y" || fail "weston's pointer did not come to ($want_x, $want_y): it is at $(pointer)"
+xdotool click 1
+closed() { [ -z "$(view)" ]; }
+wait_until 10 closed || fail "a click at ($want_x, $want_y) left the window open: it lies at $(view)"
+ok "a click on the close box at ($want_x, $want_y) closed the window"
 echo "all steps passed"

@@ -133,7 +133,8 @@ wait_until() {
 # and without any the toolkit's D-Bus library would fork to start one.
 clean_environment() {
   unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE XDG_CURRENT_DESKTOP QT_SCALE_FACTOR \
-    QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_STYLE_OVERRIDE QT_WAYLAND_DECORATION
+    QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_STYLE_OVERRIDE QT_WAYLAND_DECORATION \
+    QT_WAYLAND_DISABLE_WINDOWDECORATION
   [ -d "$test_tmp/runtime" ] || mkdir -m 700 "$test_tmp/runtime"
   export XDG_RUNTIME_DIR="$test_tmp/runtime"
   [ -n "${DESKTOP_KEEP_SESSION_BUS:-}" ] || export DBUS_SESSION_BUS_ADDRESS="unix:path=$test_tmp/no-session-bus"
