@@ -85,7 +85,15 @@ run_fresh_system() {
       mount --rbind /dev "$run/dev"
       mount -t tmpfs -o mode=1777 tmpfs "$run/dev/shm"
       mount --bind "$cache" "$run/var/cache/apt/archives"
-      exec chroot "$run" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+      # The system becomes the namespace'"'"'s root (not a chroot inside the machine'"'"'s), as on a
+      # machine: a program there may then make a user namespace of its own, which Linux refuses
+      # in a chroot. The machine'"'"'s own root is let go.
+      cd "$run"
+      mkdir .host
+      pivot_root . .host
+      umount -l /.host
+      rmdir /.host
+      exec /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "cd /root/tolp && exec bash /root/run.sh"' >"$1" 2>&1
 }

@@ -43,6 +43,7 @@
 #include <X11/Xutil.h>
 
 #include "close_request.h"
+#include "x_image.h"
 
 namespace {
 
@@ -156,33 +157,7 @@ private:
         XSync(display_, False);
         if (!raw)
             return std::nullopt;
-        QImage image(w, h, QImage::Format_RGB32);
-        const auto channel = [](unsigned long pixel, unsigned long mask) {
-            if (!mask)
-                return 0;
-            while (!(mask & 1)) {
-                mask >>= 1;
-                pixel >>= 1;
-            }
-            return static_cast<int>((pixel & mask) * 255 / mask);
-        };
-        const bool plain32 = raw->bits_per_pixel == 32 && raw->red_mask == 0xFF0000 && raw->green_mask == 0xFF00 &&
-                             raw->blue_mask == 0xFF && raw->byte_order == LSBFirst;
-        for (int row = 0; row < h; ++row) {
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
-            if (plain32) {
-                // The usual 24-bit visual: the server's pixels already are 0x00RRGGBB words.
-                const auto* in = reinterpret_cast<const std::uint32_t*>(raw->data + row * raw->bytes_per_line);
-                for (int column = 0; column < w; ++column)
-                    out[column] = 0xFF000000u | in[column];
-                continue;
-            }
-            for (int column = 0; column < w; ++column) {
-                const unsigned long pixel = XGetPixel(raw, column, row);
-                out[column] = qRgb(channel(pixel, raw->red_mask), channel(pixel, raw->green_mask),
-                                   channel(pixel, raw->blue_mask));
-            }
-        }
+        QImage image = ximage::toQImage(*raw);
         XDestroyImage(raw);
         return image;
     }
