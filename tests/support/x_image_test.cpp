@@ -1,4 +1,4 @@
-// The pixel probe's reading of X images, held to Xlib's own reading, for images in either byte order on whatever machine runs it.
+// The pixel probe's reading of X images in either byte order, held to Xlib's own reading on any machine.
 #include <QImage>
 
 #include <gtest/gtest.h>
