@@ -18,6 +18,9 @@
 //   waithash X Y W H eq|ne HASH MS polls until the area's hash equals (eq) or differs from (ne) HASH;
 //                                  answers the last hash, prefixed "timeout" when it gave up
 //   shot FILE                      saves the target window (the whole screen without one) as PNG
+//   click X Y                      moves the pointer to X Y and clicks the left button there, through
+//                                  the server's XTest extension as xdotool does, without a process
+//                                  started for each click; answers "ok" once the server has it
 //   close                          sends the target window the window manager's close request
 //   ping                           answers "ok"
 //
@@ -41,6 +44,7 @@
 // Xlib's macros (Bool, Status, None...) clash with Qt's names, so Xlib comes after every Qt header.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "close_request.h"
 #include "x_image.h"
@@ -124,6 +128,11 @@ public:
             std::string file;
             in >> file;
             return shot(file);
+        }
+        if (command == "click") {
+            int x = 0, y = 0;
+            in >> x >> y;
+            return click(x, y);
         }
         if (command == "close")
             return close();
@@ -285,6 +294,20 @@ private:
         if (!image)
             return grabError();
         return image->save(QString::fromStdString(file), "PNG") ? "ok" : "error cannot write " + file;
+    }
+
+    // A real press and release of the left button at a point of the target window, as a player's.
+    std::string click(int x, int y) {
+        lastXError = 0;
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display_, target(), root_, x, y, &rootX, &rootY, &child))
+            return "error no such window";
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+        XSync(display_, False);
+        return lastXError ? "error X error " + std::to_string(lastXError) : "ok";
     }
 
     // What a window manager sends when the user closes a window from its frame.
