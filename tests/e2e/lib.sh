@@ -116,8 +116,8 @@ card_image_x() { echo $(($(card_left "$1") + 2)); }
 card_image_y() { echo $((e2e_top + card_top + 2)); }
 
 # click_at X Y: a real left click at client coordinates X Y, sent by the pixel probe through XTest
-# as xdotool sends it. A process started for each click costs little time on an idle machine and a
-# lot on a busy one, and the ratio case clicks some 2,000 times.
+# as xdotool sends it. A process started for each click or key costs little time on an idle
+# machine and a lot on a busy one, and the ratio case clicks and types some 2,800 times.
 click_at() {
   probe click "$1" $(($2 + e2e_top))
   [ "$reply" = ok ] || fail "cannot click at ($1, $2): $reply"
@@ -134,10 +134,10 @@ click_card() {
   click_at $(($(card_left "$1") + click_dx[i])) $((card_top + click_dy[i]))
 }
 
-# key KEY...: real key presses. xdotool would otherwise sleep 12 ms after every key; the game
-# needs no such pause.
+# key KEY...: real key presses (ctrl+p, alt+r, Escape), sent by the pixel probe as click_at's are.
 key() {
-  xdotool key --clearmodifiers --delay 0 "$@"
+  probe key "$@"
+  [ "$reply" = ok ] || fail "cannot press $*: $reply"
 }
 
 # card_state C: "back", "miss", "leaf" or "unknown" for card C as it shows now.

@@ -21,6 +21,9 @@
 //   click X Y                      moves the pointer to X Y and clicks the left button there, through
 //                                  the server's XTest extension as xdotool does, without a process
 //                                  started for each click; answers "ok" once the server has it
+//   key KEY...                     presses and releases each KEY in turn, the same way: the name of
+//                                  the keysym on the key's first level ("Escape", "p", "3"), with
+//                                  modifiers held before it ("ctrl+p", "alt+r", "shift+Tab")
 //   close                          sends the target window the window manager's close request
 //   ping                           answers "ok"
 //
@@ -38,6 +41,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_resources.h"
 
@@ -133,6 +137,12 @@ public:
             int x = 0, y = 0;
             in >> x >> y;
             return click(x, y);
+        }
+        if (command == "key") {
+            std::vector<std::string> keys;
+            for (std::string key; in >> key;)
+                keys.push_back(key);
+            return pressKeys(keys);
         }
         if (command == "close")
             return close();
@@ -308,6 +318,49 @@ private:
         XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
         XSync(display_, False);
         return lastXError ? "error X error " + std::to_string(lastXError) : "ok";
+    }
+
+    // Each chord's modifiers are held down around its key, as a player's fingers hold them.
+    std::string pressKeys(const std::vector<std::string>& chords) {
+        lastXError = 0;
+        for (const std::string& chord : chords) {
+            std::vector<KeyCode> codes;
+            std::string::size_type start = 0;
+            for (;;) {
+                const auto plus = chord.find('+', start);
+                const std::string name = chord.substr(start, plus == std::string::npos ? plus : plus - start);
+                const KeyCode code = keyCode(plus == std::string::npos ? name : modifierKey(name));
+                if (!code)
+                    return "error no key '" + name + "' on this keyboard";
+                codes.push_back(code);
+                if (plus == std::string::npos)
+                    break;
+                start = plus + 1;
+            }
+            for (const KeyCode code : codes)
+                XTestFakeKeyEvent(display_, code, True, CurrentTime);
+            for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+                XTestFakeKeyEvent(display_, *code, False, CurrentTime);
+        }
+        XSync(display_, False);
+        return lastXError ? "error X error " + std::to_string(lastXError) : "ok";
+    }
+
+    static std::string modifierKey(const std::string& name) {
+        if (name == "ctrl")
+            return "Control_L";
+        if (name == "alt")
+            return "Alt_L";
+        if (name == "shift")
+            return "Shift_L";
+        if (name == "super")
+            return "Super_L";
+        return name;
+    }
+
+    KeyCode keyCode(const std::string& name) const {
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        return symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
     }
 
     // What a window manager sends when the user closes a window from its frame.
