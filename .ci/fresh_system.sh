@@ -1,5 +1,5 @@
 # What .ci/on-release and .ci/on-arch share: a minbase system of a Debian release, made once and kept, and a script run as root in a fresh copy of it that holds a fresh clone of the checkout.
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154 # "me" is set by the script that sources this
 #
 # Sourced (and so read whole before any of it runs) by those scripts, with "me" set to the
 # caller's name for its messages. Sets checkout, chroots and mirror.
@@ -9,7 +9,7 @@ chroots=${TOLP_CHROOTS:-/var/tmp/tolp-chroots}
 
 # need_host_tools: stops unless run as root with debootstrap and git at hand.
 need_host_tools() {
-  [ "$(id -u)" -eq 0 ] || { echo "$me: needs root (debootstrap, chroot and mounts)" >&2; exit 1; }
+  [ "$(id -u)" -eq 0 ] || { echo "$me: needs root (debootstrap, mounts and namespaces)" >&2; exit 1; }
   command -v debootstrap >/dev/null ||
     { echo "$me: debootstrap is missing; it comes with the Debian package debootstrap (apt-get install debootstrap)" >&2; exit 1; }
   command -v git >/dev/null || { echo "$me: git is missing; it comes with the Debian package git" >&2; exit 1; }
