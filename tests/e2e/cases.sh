@@ -143,29 +143,19 @@ menu_open() {
 
 # open_menu KEYS: presses KEYS (alt+r, say) and waits for a menu's popup to show.
 open_menu() {
-  local tries=0 limit=$((e2e_wait_ms / 10))
   key "$1"
-  until menu_open; do
-    tries=$((tries + 1))
-    [ "$tries" -gt "$limit" ] && fail "$1 opened no menu"
-    sleep 0.01
-  done
+  wait_until $((e2e_wait_ms / 1000)) menu_open || fail "$1 opened no menu"
 }
 
 # choose_ratio_by KEYS N: opens the Ratio menu with Alt+R, presses KEYS, and waits for the menu
 # to close again.
 choose_ratio_by() {
-  local keys=$1 tries=0 limit=$((e2e_wait_ms / 10))
+  local keys=$1
   step "choose ratio $2: Alt+R, then $keys"
   open_menu alt+r
   # shellcheck disable=SC2086 # KEYS is a list of key names
   key $keys
-  tries=0
-  while menu_open; do
-    tries=$((tries + 1))
-    [ "$tries" -gt "$limit" ] && fail "the Ratio menu is still open after $keys"
-    sleep 0.01
-  done
+  wait_until $((e2e_wait_ms / 1000)) menu_closed || fail "the Ratio menu is still open after $keys"
 }
 
 # choose_ratio N: the Ratio menu by keyboard as a player uses it, Alt+R then the digit.

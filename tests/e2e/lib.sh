@@ -115,10 +115,12 @@ find_client_top() {
 card_image_x() { echo $(($(card_left "$1") + 2)); }
 card_image_y() { echo $((e2e_top + card_top + 2)); }
 
-# click_at X Y: a real left click at client coordinates X Y. xdotool would otherwise sleep
-# 100 ms after every click and 12 ms after every key; the game needs no such pause.
+# click_at X Y: a real left click at client coordinates X Y, sent by the pixel probe through XTest
+# as xdotool sends it. A process started for each click or key costs little time on an idle
+# machine and a lot on a busy one, and the ratio case clicks and types some 2,800 times.
 click_at() {
-  xdotool mousemove --window "$e2e_win" "$1" $(($2 + e2e_top)) click --delay 0 1
+  probe click "$1" $(($2 + e2e_top))
+  [ "$reply" = ok ] || fail "cannot click at ($1, $2): $reply"
 }
 
 # click_card C: a click on card C. Successive clicks take turns over five points of the card, far
@@ -132,8 +134,10 @@ click_card() {
   click_at $(($(card_left "$1") + click_dx[i])) $((card_top + click_dy[i]))
 }
 
+# key KEY...: real key presses (ctrl+p, alt+r, Escape), sent by the pixel probe as click_at's are.
 key() {
-  xdotool key --clearmodifiers --delay 0 "$@"
+  probe key "$@"
+  [ "$reply" = ok ] || fail "cannot press $*: $reply"
 }
 
 # card_state C: "back", "miss", "leaf" or "unknown" for card C as it shows now.

@@ -18,6 +18,12 @@
 //   waithash X Y W H eq|ne HASH MS polls until the area's hash equals (eq) or differs from (ne) HASH;
 //                                  answers the last hash, prefixed "timeout" when it gave up
 //   shot FILE                      saves the target window (the whole screen without one) as PNG
+//   click X Y                      moves the pointer to X Y and clicks the left button there, through
+//                                  the server's XTest extension as xdotool does, without a process
+//                                  started for each click; answers "ok" once the server has it
+//   key KEY...                     presses and releases each KEY in turn, the same way: the name of
+//                                  the keysym on the key's first level ("Escape", "p", "3"), with
+//                                  modifiers held before it ("ctrl+p", "alt+r", "shift+Tab")
 //   close                          sends the target window the window manager's close request
 //   ping                           answers "ok"
 //
@@ -35,14 +41,17 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_resources.h"
 
 // Xlib's macros (Bool, Status, None...) clash with Qt's names, so Xlib comes after every Qt header.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "close_request.h"
+#include "x_image.h"
 
 namespace {
 
@@ -124,6 +133,17 @@ public:
             in >> file;
             return shot(file);
         }
+        if (command == "click") {
+            int x = 0, y = 0;
+            in >> x >> y;
+            return click(x, y);
+        }
+        if (command == "key") {
+            std::vector<std::string> keys;
+            for (std::string key; in >> key;)
+                keys.push_back(key);
+            return pressKeys(keys);
+        }
         if (command == "close")
             return close();
         return "error unknown command '" + command + "'";
@@ -156,33 +176,7 @@ private:
         XSync(display_, False);
         if (!raw)
             return std::nullopt;
-        QImage image(w, h, QImage::Format_RGB32);
-        const auto channel = [](unsigned long pixel, unsigned long mask) {
-            if (!mask)
-                return 0;
-            while (!(mask & 1)) {
-                mask >>= 1;
-                pixel >>= 1;
-            }
-            return static_cast<int>((pixel & mask) * 255 / mask);
-        };
-        const bool plain32 = raw->bits_per_pixel == 32 && raw->red_mask == 0xFF0000 && raw->green_mask == 0xFF00 &&
-                             raw->blue_mask == 0xFF && raw->byte_order == LSBFirst;
-        for (int row = 0; row < h; ++row) {
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
-            if (plain32) {
-                // The usual 24-bit visual: the server's pixels already are 0x00RRGGBB words.
-                const auto* in = reinterpret_cast<const std::uint32_t*>(raw->data + row * raw->bytes_per_line);
-                for (int column = 0; column < w; ++column)
-                    out[column] = 0xFF000000u | in[column];
-                continue;
-            }
-            for (int column = 0; column < w; ++column) {
-                const unsigned long pixel = XGetPixel(raw, column, row);
-                out[column] = qRgb(channel(pixel, raw->red_mask), channel(pixel, raw->green_mask),
-                                   channel(pixel, raw->blue_mask));
-            }
-        }
+        QImage image = ximage::toQImage(*raw);
         XDestroyImage(raw);
         return image;
     }
@@ -310,6 +304,63 @@ private:
         if (!image)
             return grabError();
         return image->save(QString::fromStdString(file), "PNG") ? "ok" : "error cannot write " + file;
+    }
+
+    // A real press and release of the left button at a point of the target window, as a player's.
+    std::string click(int x, int y) {
+        lastXError = 0;
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display_, target(), root_, x, y, &rootX, &rootY, &child))
+            return "error no such window";
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+        XSync(display_, False);
+        return lastXError ? "error X error " + std::to_string(lastXError) : "ok";
+    }
+
+    // Each chord's modifiers are held down around its key, as a player's fingers hold them.
+    std::string pressKeys(const std::vector<std::string>& chords) {
+        lastXError = 0;
+        for (const std::string& chord : chords) {
+            std::vector<KeyCode> codes;
+            std::string::size_type start = 0;
+            for (;;) {
+                const auto plus = chord.find('+', start);
+                const std::string name = chord.substr(start, plus == std::string::npos ? plus : plus - start);
+                const KeyCode code = keyCode(plus == std::string::npos ? name : modifierKey(name));
+                if (!code)
+                    return "error no key '" + name + "' on this keyboard";
+                codes.push_back(code);
+                if (plus == std::string::npos)
+                    break;
+                start = plus + 1;
+            }
+            for (const KeyCode code : codes)
+                XTestFakeKeyEvent(display_, code, True, CurrentTime);
+            for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+                XTestFakeKeyEvent(display_, *code, False, CurrentTime);
+        }
+        XSync(display_, False);
+        return lastXError ? "error X error " + std::to_string(lastXError) : "ok";
+    }
+
+    static std::string modifierKey(const std::string& name) {
+        if (name == "ctrl")
+            return "Control_L";
+        if (name == "alt")
+            return "Alt_L";
+        if (name == "shift")
+            return "Shift_L";
+        if (name == "super")
+            return "Super_L";
+        return name;
+    }
+
+    KeyCode keyCode(const std::string& name) const {
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        return symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
     }
 
     // What a window manager sends when the user closes a window from its frame.
