@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -36,18 +37,47 @@ namespace {
 using namespace std::chrono_literals;
 
 // How long the start-up may spend waiting (on a display, a compositor, a bus, anything a library
-// asks) before the window's first frame. Time the process spends running does not count, so a
-// slow, emulated or instrumented machine is given what it needs; a server that never answers is
-// given up well within 5 s.
+// asks) before the window's first frame. Time the process spends running, or ready to run on a
+// machine busy with other work, does not count, so a slow, loaded, emulated or instrumented
+// machine is given what it needs; a server that never answers is given up well within 5 s.
 constexpr auto startDeadline = 4s;
 
 // What the start-up is doing, for the line that says what failed.
 enum class Stage { display, window, frame };
 
-std::chrono::nanoseconds processTime() {
+// Calls `visit` with the path of each of the process's threads under /proc.
+template <typename Visit>
+void forEachThread(Visit visit) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) {
+        return;
+    }
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] != '.') {
+            visit(std::string("/proc/self/task/") + task->d_name);
+        }
+    }
+    closedir(tasks);
+}
+
+// The time the process has not spent waiting on anything outside the machine: running, or ready
+// to run while the processors were busy with other work (the scheduler's count of each thread's
+// time in its run queue, where the kernel keeps one). A busy machine slows the start-up; it is no
+// server that fails to answer.
+std::chrono::nanoseconds busyTime() {
     timespec t = {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    std::chrono::nanoseconds busy = std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    forEachThread([&](const std::string& thread) {
+        if (FILE* stats = std::fopen((thread + "/schedstat").c_str(), "re")) {
+            unsigned long long running = 0, queued = 0;
+            if (std::fscanf(stats, "%llu %llu", &running, &queued) == 2) {
+                busy += std::chrono::nanoseconds(queued);
+            }
+            std::fclose(stats);
+        }
+    });
+    return busy;
 }
 
 // A value as the lines show it: quoted, printable ASCII as it stands and any other byte escaped, so
@@ -82,23 +112,30 @@ std::string describe(std::initializer_list<const char*> names) {
     return text;
 }
 
+// Whether the main thread is running or ready to run, rather than waiting on something.
+bool mainThreadReady() {
+    std::string state;
+    if (FILE* stat = std::fopen(("/proc/self/task/" + std::to_string(getpid()) + "/stat").c_str(), "re")) {
+        char text[1024];
+        state.assign(text, std::fread(text, 1, sizeof text, stat));
+        std::fclose(stat);
+    }
+    // The state follows the command's name, which is in parentheses and may hold any character.
+    const size_t name = state.rfind(')');
+    return name != std::string::npos && state.compare(name, 3, ") R") == 0;
+}
+
 // Ends the processes the start-up started (a bus launcher, a helper a bus address runs): one that
 // waits on the server that did not answer would otherwise outlive the game.
 void endChildren() {
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) {
-        return;
-    }
-    while (const dirent* task = readdir(tasks)) {
-        const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
-        if (FILE* children = task->d_name[0] != '.' ? std::fopen(path.c_str(), "re") : nullptr) {
+    forEachThread([](const std::string& thread) {
+        if (FILE* children = std::fopen((thread + "/children").c_str(), "re")) {
             for (int pid = 0; std::fscanf(children, "%d", &pid) == 1;) {
                 kill(pid, SIGKILL);
             }
             std::fclose(children);
         }
-    }
-    closedir(tasks);
+    });
 }
 
 // From the start of the program to the window's first frame: standard error is held back (what Qt
@@ -116,7 +153,9 @@ public:
         close(held);
         current_ = this;
         previous_ = qInstallMessageHandler(onMessage);
-        watchdog_ = std::thread([this] { watch(); });
+        // Counted from here, not from when the watchdog first runs, which a busy machine delays.
+        const auto started = std::chrono::steady_clock::now() - busyTime();
+        watchdog_ = std::thread([this, started] { watch(started); });
     }
 
     // The start-up has come to `stage`; `context` names what it opens (set with the first stage).
@@ -149,15 +188,20 @@ public:
     }
 
 private:
-    void watch() {
+    void watch(std::chrono::steady_clock::time_point started) {
         std::unique_lock lock(mutex_);
-        const auto started = std::chrono::steady_clock::now() - processTime();
+        // A thread that ends takes its count with it, so the busy time kept never falls.
+        std::chrono::nanoseconds busy{0};
         for (;;) {
-            const auto waited = std::chrono::steady_clock::now() - started - processTime();
-            if (waited >= startDeadline) {
+            busy = std::max(busy, busyTime());
+            const auto waited = std::chrono::steady_clock::now() - started - busy;
+            // The kernel counts a wait in the run queue once it is over: a start-up whose main
+            // thread stands ready to run is held up by the machine, not by a server.
+            if (waited >= startDeadline && !mainThreadReady()) {
                 giveUp(lock, false);
             }
-            if (done_.wait_for(lock, startDeadline - waited, [this] { return shown_; })) {
+            if (done_.wait_for(lock, std::max<std::chrono::nanoseconds>(startDeadline - waited, 50ms),
+                               [this] { return shown_; })) {
                 return;
             }
         }

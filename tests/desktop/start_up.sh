@@ -286,3 +286,33 @@ row "no XDG_RUNTIME_DIR, WAYLAND_DISPLAY a name" "$none" NO_RUNTIME=1 WAYLAND_DI
 row "no XDG_RUNTIME_DIR, WAYLAND_DISPLAY a path" wayland NO_RUNTIME=1 \
   WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$live_wayland"
 if [ -n "$report" ]; then echo "all $rows rows reported"; else echo "all $rows rows passed"; fi
+[ -z "$report" ] || exit 0
+
+# A processor busy with other work slows the start-up, though no server fails to answer: the
+# game shares one processor with three busy loops, at the lowest priority, so that it stands
+# ready to run about twice as long as the deadline, and must still open its window and say nothing.
+step "a start on a processor busy with other work"
+[ -r /proc/self/task/$$/schedstat ] ||
+  fail "the kernel keeps no scheduler counts (/proc/PID/task/TID/schedstat), which the deadline reads on a busy machine"
+cpu=$(taskset -pc $$ | sed -e 's/.*: //' -e 's/[,-].*//')
+hogs=()
+for _ in 1 2 3; do
+  taskset -c "$cpu" bash -c 'while :; do :; done' &
+  keep $!
+  hogs+=($!)
+done
+started=$(date +%s%N)
+start_game taskset -c "$cpu" nice -n 19 env -i PATH="$PATH" HOME="$HOME" LANG=C.UTF-8 \
+  XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DISPLAY="$live_x" "$TOLP"
+busy_window() { DISPLAY=$live_x xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1; }
+shown_or_ended() { test -s "$desk_tmp/game.status" || [ -n "$(busy_window)" ]; }
+wait_until 60 shown_or_ended
+took=$((($(date +%s%N) - started) / 1000000))
+kill "${hogs[@]}"
+id=$(busy_window)
+[ -n "$id" ] || fail "no window on the busy processor after $took ms: $(cat "$desk_tmp/game.log")"
+[ ! -s "$desk_tmp/game.log" ] || fail "the game printed on the busy processor: $(cat "$desk_tmp/game.log")"
+DISPLAY=$live_x timeout 5 xdotool windowfocus --sync "$id" key --clearmodifiers ctrl+x
+status=$(game_status 3) || fail "still running 3 s after Ctrl+X"
+[ "$status" = 0 ] || fail "closed with Ctrl+X, the game ended with status $status"
+ok "a start on a busy processor: its window after $took ms, nothing printed"
