@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The game under an X11 window manager that offers maximise whatever the frame hints say (KWin, Openbox, fluxbox): every maximise is undone, back to its size and place.
+# The game under an X11 window manager that offers maximise whatever the frame hints say (KWin, Openbox, fluxbox, fvwm3, Enlightenment): every maximise is undone, back to its size and place.
 #
-# usage: maximise_undone.sh kwin_x11|openbox|fluxbox
+# usage: maximise_undone.sh kwin_x11|openbox|fluxbox|fvwm3|enlightenment
 #
 # Each window manager runs on an Xvfb of its own. For every way of maximising that it offers
 # (wmctrl's _NET_WM_STATE request, a title-bar double-click, its maximise button, its key), a
 # plain window without frame hints (xterm) is maximised that way first and must stay maximised, so
 # the test knows the request reached the window manager; then the game must be maximised by it
-# (its _NET_WM_STATE gains both maximised atoms) and come back, unmaximised, at 469 x 296 at its
-# place. A screenshot is taken after each attempt.
-wm=${1:?name the window manager: kwin_x11, openbox or fluxbox}
+# (its _NET_WM_STATE gains both maximised atoms) and come back, unmaximised, at its own size at its
+# place. fvwm3 and Enlightenment delete _NET_WM_STATE when a window leaves the maximised state, where
+# the others write it anew. A screenshot is taken after each attempt.
+wm=${1:?name the window manager: kwin_x11, openbox, fluxbox, fvwm3 or enlightenment}
 DESKTOP_CASE=$wm
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -86,6 +87,35 @@ case $wm in
     stop_fluxbox() { kill -KILL "$wm_pid" 2>/dev/null; }
     on_cleanup stop_fluxbox
     ;;
+  fvwm3)
+    need fvwm3 fvwm3
+    # With no configuration in the test's HOME, fvwm3 reads the one it ships, as a player's first
+    # start does: its frame, its title-bar double-click and maximise button, and a panel on the
+    # right that maximised windows leave free.
+    fvwm3 >"$desk_tmp/$wm.log" 2>&1 &
+    wm_pid=$!
+    wm_name=FVWM
+    ;;
+  enlightenment)
+    need enlightenment_start enlightenment
+    need dbus-run-session dbus-daemon
+    # Started without a profile, Enlightenment takes its "default" one, whose only module is the
+    # first-start wizard, waiting for clicks; -profile names the "standard" profile the wizard
+    # offers, which it copies into the test's HOME and starts from. Its services talk on a
+    # session bus: a private one, which ends with Enlightenment's launcher, stopped by SIGTERM.
+    dbus-run-session -- sh -c 'echo $$ >"$1"; exec enlightenment_start -profile standard' sh "$desk_tmp/wm.pid" \
+      >"$desk_tmp/$wm.log" 2>&1 &
+    e_session=$!
+    keep "$e_session"
+    wait_until 10 test -s "$desk_tmp/wm.pid" || fail "dbus-run-session did not start Enlightenment"
+    wm_pid=$(cat "$desk_tmp/wm.pid")
+    stop_e_session() {
+      kill "$wm_pid" 2>/dev/null
+      wait_until 10 ended "$e_session"
+    }
+    on_cleanup stop_e_session
+    wm_name=Enlightenment
+    ;;
   *) fail "no such window manager in this test: $wm" ;;
 esac
 keep "$wm_pid"
@@ -98,20 +128,35 @@ wm_up() {
 wait_until 20 wm_up || fail "$wm_name did not take the screen within 20 s"
 kill -0 "$wm_pid" 2>/dev/null || fail "$wm_name ended"
 ok "$wm_name manages $DISPLAY"
+# Some 5 s after it starts, Enlightenment shows a dialog ("ACPI Error") where the machine has ACPI
+# but no acpid answers on its socket, and gives it the focus. It is closed, as its close box would
+# close it, before anything of the test's own is on the screen.
+if [ "$wm" = enlightenment ] && [ -e /proc/acpi ] && ! [ -S /var/run/acpid.socket ]; then
+  acpi_dialog() { [ -n "$(xdotool search --name '^ACPI Error$' 2>/dev/null)" ]; }
+  no_acpi_dialog() { ! acpi_dialog; }
+  if wait_until 15 acpi_dialog; then
+    wmctrl -c 'ACPI Error'
+    wait_until 5 no_acpi_dialog || fail "Enlightenment's ACPI dialog did not close"
+  fi
+fi
 
 # How far the maximise button's middle lies from the frame's right edge, in each frame's own
-# theme (Breeze, and Openbox's Clearlooks with its layout NLIMC); fluxbox shows none for the game.
+# theme (Breeze, Openbox's Clearlooks with its layout NLIMC, fvwm3's own and Enlightenment's
+# standard theme); fluxbox shows none for the game.
 case $wm in
   kwin_x11) maximise_button_from_right=55 ;;
   openbox) maximise_button_from_right=27 ;;
+  fvwm3) maximise_button_from_right=32 ;;
+  enlightenment) maximise_button_from_right=41 ;;
   *) maximise_button_from_right="" ;;
 esac
 
 # The ways of maximising this window manager offers, each done to WINDOW by maximise_by WAY WINDOW.
 ways=(wmctrl)
 case $wm in
-  kwin_x11) ways+=(double-click button) ;;
-  openbox) ways+=(double-click button) ;;
+  kwin_x11 | openbox | fvwm3) ways+=(double-click button) ;;
+  # Enlightenment's title-bar double-click shades, as fluxbox's does.
+  enlightenment) ways+=(button) ;;
   # fluxbox's title-bar double-click shades, and the frame shows the game no maximise button.
   fluxbox) ways+=(alt+F10) ;;
 esac
@@ -149,17 +194,26 @@ window=$(x_window_named "$title")
 wait_until 10 sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q CARDINAL" || fail "$wm_name did not frame the game"
 place=$(place_of "$window")
 read -r _ _ w h <<<"$place"
-[ "$w $h" = "469 296" ] || fail "the game opened at ${w}x$h, not 469x296"
+# Its own size is 469 wide; its height holds the menu bar, whose font follows the desktop's dots per
+# inch (Enlightenment's 75 make it 3 pixels lower than the usual 96), so it is the height the game
+# asked for.
+asked=$(xprop -id "$window" WM_NORMAL_HINTS | sed -n 's/.*user specified size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
+[ "$w $h" = "469 ${asked#* }" ] || fail "the game opened at ${w}x$h, not at 469 wide and the height it asked for ($asked)"
 echo "     $(xprop -id "$window" -notype _NET_WM_ALLOWED_ACTIONS)"
 ok "the game is up at $place (x y width height)"
-screen_width=$(xwininfo -root | awk '/Width:/ { print $2 }')
+# A maximised window is as wide as the work area (the screen less what panels keep, as fvwm3's
+# does), less at most the frame's borders at its sides, which some window managers keep on it.
+frame_of "$window"
+work_width=$(xprop -root -notype _NET_WORKAREA | sed -n 's/^_NET_WORKAREA = [0-9]*, [0-9]*, \([0-9]*\),.*/\1/p')
+[ -n "$work_width" ] || work_width=$(xwininfo -root | awk '/Width:/ { print $2 }')
+full_width=$((work_width - left - right))
 
 # full_width_configures SERIES: how many times in the series the configure events gave the game
-# the screen's whole width after a narrower one (a window manager may send several for one
+# the work area's whole width after a narrower one (a window manager may send several for one
 # maximise), each one a maximise.
 full_width_configures() {
-  grep -o 'width [0-9]*,' "$desk_tmp/configures-$1.log" |
-    awk -v full="$screen_width," 'BEGIN { n = 0; was = 0 } { is = ($2 == full); if (is && !was) n++; was = is } END { print n }'
+  grep -o 'width [0-9]*,' "$desk_tmp/configures-$1.log" | tr -d , |
+    awk -v full="$full_width" 'BEGIN { n = 0; was = 0 } { is = ($2 >= full); if (is && !was) n++; was = is } END { print n }'
 }
 
 # maximise_game WAY COUNT GAP: COUNT maximises of the game by WAY, each GAP seconds after the one
@@ -186,7 +240,7 @@ maximise_game() {
     maximise_by "$way" "$window"
   done
   local took=$((($(date +%s%N) - started) / 1000000))
-  # Maximised each time, as the plain window was: given the whole width of the screen.
+  # Maximised each time, as the plain window was: given the whole width of the work area.
   maximised_each_time() { [ "$(full_width_configures "$series")" -ge "$count" ]; }
   came_back() { not_maximised "$window" && [ "$(place_of "$window")" = "$place" ]; }
   wait_until 10 maximised_each_time ||
