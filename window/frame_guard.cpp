@@ -1,6 +1,7 @@
 // Undoes maximise on the game's window, except where the window manager insists.
 #include "frame_guard.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <dlfcn.h>
 #include <xcb/xcb.h>
