@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -141,14 +141,11 @@ private:
             return;
         }
         // Later, not inside the state change: the platform is still applying the window
-        // manager's change when it tells the widget.
-        QMetaObject::invokeMethod(
-            &window,
-            [this, &window] {
-                lastUndo_ = clock_();
-                window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
-            },
-            Qt::QueuedConnection);
+        // manager's change when it tells the widget, and the window manager may still be making it.
+        QTimer::singleShot(frameGuard::settleFor, &window, [this, &window] {
+            lastUndo_ = clock_();
+            window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
+        });
     }
 
     MonotonicClock clock_;

@@ -41,11 +41,8 @@ esac
 ways=(wmctrl)
 case $wm in
   kwin_x11 | openbox | fvwm3) ways+=(double-click button) ;;
-  # Enlightenment's title-bar double-click shades, as fluxbox's does. Its maximise button is left
-  # out: at times, after the game has undone a maximise by it, Enlightenment gives the window back
-  # its own size but leaves _NET_WM_STATE holding both maximised atoms (neither written anew nor
-  # deleted), and the button's next maximise then changes nothing the game can be told of.
-  enlightenment) ;;
+  # Enlightenment's title-bar double-click shades, as fluxbox's does.
+  enlightenment) ways+=(button) ;;
   # fluxbox's title-bar double-click shades, and the frame shows the game no maximise button.
   fluxbox) ways+=(alt+F10) ;;
 esac

@@ -29,13 +29,13 @@ struct GuardedWindow {
     }
 
     // Sets the states as a title-bar button or a window manager's key does, through the QWindow,
-    // waits until the widget has them, then runs what the guard queued in answer.
+    // waits until the widget has them, then until the guard has had time to answer.
     bool setStates(Qt::WindowStates states) {
         form.windowHandle()->setWindowStates(states);
         if (!QTest::qWaitFor([&] { return form.windowState() == states; })) {
             return false;
         }
-        QCoreApplication::sendPostedEvents();
+        QTest::qWait(int(2 * frameGuard::settleFor.count()));
         return true;
     }
 };
@@ -93,7 +93,7 @@ void Form1FrameGuardTest::otherStatesStay() {
     QVERIFY(window.show());
     if (byWidget) {
         window.form.setWindowState(Qt::WindowStates(state));
-        QCoreApplication::sendPostedEvents();
+        QTest::qWait(int(2 * frameGuard::settleFor.count()));
     } else {
         QVERIFY(window.setStates(Qt::WindowStates(state)));
     }
