@@ -41,7 +41,7 @@ esac
 ways=(wmctrl)
 case $wm in
   kwin_x11 | openbox | fvwm3) ways+=(double-click button) ;;
-  # Enlightenment's title-bar double-click shades, as fluxbox's does.
+  # Enlightenment's title-bar double-click does not maximise.
   enlightenment) ways+=(button) ;;
   # fluxbox's title-bar double-click shades, and the frame shows the game no maximise button.
   fluxbox) ways+=(alt+F10) ;;
@@ -106,7 +106,7 @@ full_width_configures() {
 # before, as quickly as a player repeats them; then the game must have been maximised each time,
 # and must end unmaximised at its own size and place.
 maximise_game() {
-  local way=$1 count=$2 gap=$3 series="$1-$2" i started next
+  local way=$1 count=$2 gap=$3 series="$1-$2-$3" i started next
   step "maximise the game by $way, $count times $gap s apart"
   # The states the window manager gives the game, for the record: xprop reads the property when
   # told of a change, so a state that lasts less than that read may show as the one after it. The
@@ -148,9 +148,11 @@ maximise_game() {
   ok "$way maximised the game $count times $gap s apart, and it came back unmaximised at $place each time"
 }
 
-# Once; twice 0.4 s apart, as a player who clicks again; ten times within five seconds.
+# Once; again 2.5 s later; twice 0.4 s apart, as a player who clicks again; ten times within five
+# seconds.
 for way in "${ways[@]}"; do
   maximise_game "$way" 1 0
+  maximise_game "$way" 2 2.5
   maximise_game "$way" 2 0.4
   maximise_game "$way" 10 0.5
 done
