@@ -60,10 +60,11 @@ public:
             return false;
         }
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        // Only while the window is shown: a window manager deletes the property of a window it
-        // no longer manages, which must stay without one.
+        // Only while the window is shown and not minimised: a window manager deletes the property
+        // of a window it no longer manages, which must stay without one, and Qt tells a minimised
+        // window's state from the property too.
         if (change->atom == state_ && change->state == XCB_PROPERTY_DELETE && window_ && window_->isVisible() &&
-            change->window == window_->internalWinId()) {
+            !(window_->windowState() & Qt::WindowMinimized) && change->window == window_->internalWinId()) {
             changeProperty_(&connection_, XCB_PROP_MODE_APPEND, change->window, state_, XCB_ATOM_ATOM, 32, 0, nullptr);
             flush_(&connection_);
         }
