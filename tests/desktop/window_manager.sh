@@ -137,6 +137,8 @@ start_window_manager() {
       fvwm3 >"$desk_tmp/$wm.log" 2>&1 &
       wm_pid=$!
       wm_name=FVWM
+      # fvwm3 1.0 names itself "FVWM" on its check window; later releases need not say it alike.
+      wm_names='fvwm3?'
       ;;
     enlightenment)
       need enlightenment_start enlightenment
@@ -165,7 +167,7 @@ start_window_manager() {
   wm_up() {
     local check
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
-    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q "\"$wm_name\""
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -qiE "\"(${wm_names:-$wm_name})\""
   }
   wait_until 20 wm_up || fail "$wm_name did not take the screen within 20 s"
   kill -0 "$wm_pid" 2>/dev/null || fail "$wm_name ended"
