@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -11,9 +12,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 #include "accessibility.h"
 #include "auto_size_label.h"
@@ -90,10 +93,18 @@ Form1::Form1(tolp::RandomSource& random, QWidget* parent) : QMainWindow(parent),
 
 // Once the window is first on screen, with its frame: where the frame reaches past the screen's
 // edge, the window moves on by as much. Where it lies on the screen, as at the layout's place on
-// any usual screen, nothing moves.
+// any usual screen, nothing moves. Some window managers tell the frame's size only after the window
+// is first shown (fluxbox), so until it is known it is asked again, for a while; where none is
+// ever told (a window manager without frames), nothing moves. The frame is the QWindow's, which
+// asks the platform each time, where the widget's own keeps the first answer.
 class Form1::FrameOnScreen final : public QObject {
 public:
-    explicit FrameOnScreen(Form1& form) : form_(form) { form.installEventFilter(this); }
+    explicit FrameOnScreen(Form1& form) : form_(form) {
+        form.installEventFilter(this);
+        retry_.setSingleShot(true);
+        retry_.setInterval(retryEvery);
+        QObject::connect(&retry_, &QTimer::timeout, this, &FrameOnScreen::check);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -104,21 +115,39 @@ protected:
                    form_.windowHandle()->isExposed()) {
             form_.windowHandle()->removeEventFilter(this);
             form_.removeEventFilter(this);
-            const QScreen* target = form_.screen();
-            const QRect frame = form_.frameGeometry();
-            if (target && frame.size() != form_.size()) {
-                const QRect on = movedOn(frame, target->availableGeometry());
-                if (on != frame) {
-                    form_.setGeometry(form_.geometry().translated(on.topLeft() - frame.topLeft()));
-                }
-            }
+            since_.start();
+            check();
         }
         return false;
     }
 
 private:
+    static constexpr std::chrono::milliseconds retryEvery{50};
+    static constexpr std::chrono::milliseconds giveUpAfter{2000};
+
+    void check() {
+        const QWindow* window = form_.windowHandle();
+        const QScreen* target = form_.screen();
+        if (!window || !target) {
+            return;
+        }
+        if (window->frameMargins().isNull()) {
+            if (std::chrono::milliseconds(since_.elapsed()) < giveUpAfter) {
+                retry_.start();
+            }
+            return;
+        }
+        const QRect frame = window->frameGeometry();
+        const QRect on = movedOn(frame, target->availableGeometry());
+        if (on != frame) {
+            form_.setGeometry(form_.geometry().translated(on.topLeft() - frame.topLeft()));
+        }
+    }
+
     Form1& form_;
     bool watching_ = false;
+    QTimer retry_;
+    QElapsedTimer since_;
 };
 
 Form1::~Form1() = default;

@@ -1,16 +1,106 @@
 // Undoes maximise on the game's window, except where the window manager insists.
 #include "frame_guard.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMetaObject>
+#include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace {
+
+// A window manager says a window has left every state either by writing an empty _NET_WM_STATE or
+// by deleting the property (fvwm3, Enlightenment). Qt's X11 platform reads the property whenever
+// it is written but takes no notice of its deletion, so after a deletion it still counts the window
+// as maximised, and the next maximise, no change to it, reaches the program as nothing at all.
+// Wherever the property of the shown window is deleted, it is written again here as the same empty
+// list, appended to so that a value the window manager has written meanwhile stays as it is: Qt
+// then hears of every change to the state, whichever way the window manager makes it.
+class DeletedStateRewriter final : public QAbstractNativeEventFilter {
+public:
+    // Where the program runs on X11: Qt's own connection, and the client library Qt has loaded
+    // for it (opened, not linked: elsewhere the program does not load it at all).
+    static void installFor(QWidget& window) {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        if (!x11 || !x11->connection() || !library) {
+            return;
+        }
+        auto* rewriter = new DeletedStateRewriter(window, *x11->connection(), library);
+        if (!rewriter->ready()) {
+            delete rewriter;
+            return;
+        }
+        qGuiApp->installNativeEventFilter(rewriter);
+        // Gone with the program's window.
+        QObject::connect(&window, &QObject::destroyed, qGuiApp, [rewriter] {
+            qGuiApp->removeNativeEventFilter(rewriter);
+            delete rewriter;
+        });
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+            return false;
+        }
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        // Only while the window is shown and not minimised: a window manager deletes the property
+        // of a window it no longer manages, which must stay without one, and Qt tells a minimised
+        // window's state from the property too.
+        if (change->atom == state_ && change->state == XCB_PROPERTY_DELETE && window_ && window_->isVisible() &&
+            !(window_->windowState() & Qt::WindowMinimized) && change->window == window_->internalWinId()) {
+            changeProperty_(&connection_, XCB_PROP_MODE_APPEND, change->window, state_, XCB_ATOM_ATOM, 32, 0, nullptr);
+            flush_(&connection_);
+        }
+        return false;
+    }
+
+private:
+    DeletedStateRewriter(QWidget& window, xcb_connection_t& connection, void* library)
+        : window_(&window), connection_(connection) {
+        const auto find = [library](auto& symbol, const char* name) {
+            symbol = reinterpret_cast<std::remove_reference_t<decltype(symbol)>>(dlsym(library, name));
+            return symbol != nullptr;
+        };
+        decltype(&xcb_intern_atom) internAtom = nullptr;
+        decltype(&xcb_intern_atom_reply) internAtomReply = nullptr;
+        if (!find(internAtom, "xcb_intern_atom") || !find(internAtomReply, "xcb_intern_atom_reply") ||
+            !find(changeProperty_, "xcb_change_property") || !find(flush_, "xcb_flush")) {
+            return;
+        }
+        static constexpr char name[] = "_NET_WM_STATE";
+        xcb_intern_atom_reply_t* reply =
+            internAtomReply(&connection_, internAtom(&connection_, 0, sizeof name - 1, name), nullptr);
+        if (reply) {
+            state_ = reply->atom;
+            std::free(reply);
+        }
+    }
+
+    bool ready() const { return state_ != XCB_ATOM_NONE; }
+
+    QPointer<QWidget> window_;
+    xcb_connection_t& connection_;
+    decltype(&xcb_change_property) changeProperty_ = nullptr;
+    decltype(&xcb_flush) flush_ = nullptr;
+    xcb_atom_t state_ = XCB_ATOM_NONE;
+};
 
 class MaximiseUndoer final : public QObject {
 public:
@@ -52,14 +142,11 @@ private:
             return;
         }
         // Later, not inside the state change: the platform is still applying the window
-        // manager's change when it tells the widget.
-        QMetaObject::invokeMethod(
-            &window,
-            [this, &window] {
-                lastUndo_ = clock_();
-                window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
-            },
-            Qt::QueuedConnection);
+        // manager's change when it tells the widget, and the window manager may still be making it.
+        QTimer::singleShot(frameGuard::settleFor, &window, [this, &window] {
+            lastUndo_ = clock_();
+            window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
+        });
     }
 
     MonotonicClock clock_;
@@ -73,4 +160,5 @@ void keepFromMaximising(QWidget& window, MonotonicClock clock) {
     // On the whole program: it sees the window's state changes, and input that reaches the
     // program through any of its windows (an open menu is one of its own).
     QCoreApplication::instance()->installEventFilter(new MaximiseUndoer(window, std::move(clock)));
+    DeletedStateRewriter::installFor(window);
 }

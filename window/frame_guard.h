@@ -18,6 +18,11 @@ namespace frameGuard {
 inline constexpr std::chrono::milliseconds insistWithin{60};
 // After this many such quick returns in a row the guard leaves that maximise in place.
 inline constexpr int insistTimes = 3;
+// The undo waits this long after the window is reported maximised, so that it reaches the window
+// manager once its maximise is done: Enlightenment, asked to unmaximise a window within a
+// millisecond or so of maximising it, gives the window back its size but leaves its state saying
+// maximised, and the next maximise then changes nothing the program is told of.
+inline constexpr std::chrono::milliseconds settleFor{20};
 }  // namespace frameGuard
 
 // Puts the window back to its normal state whenever it becomes maximised, once the state change

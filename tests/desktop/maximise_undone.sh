@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The game under an X11 window manager that offers maximise whatever the frame hints say (KWin, Openbox, fluxbox): every maximise is undone, back to its size and place.
+# The game under an X11 window manager that offers maximise whatever the frame hints say (KWin, Openbox, fluxbox, fvwm3, Enlightenment): every maximise is undone, back to its size and place.
 #
-# usage: maximise_undone.sh kwin_x11|openbox|fluxbox
+# usage: maximise_undone.sh kwin_x11|openbox|fluxbox|fvwm3|enlightenment
 #
 # Each window manager runs on an Xvfb of its own. For every way of maximising that it offers
 # (wmctrl's _NET_WM_STATE request, a title-bar double-click, its maximise button, its key), a
 # plain window without frame hints (xterm) is maximised that way first and must stay maximised, so
 # the test knows the request reached the window manager; then the game must be maximised by it
-# (its _NET_WM_STATE gains both maximised atoms) and come back, unmaximised, at 469 x 296 at its
-# place. A screenshot is taken after each attempt.
-wm=${1:?name the window manager: kwin_x11, openbox or fluxbox}
+# (its _NET_WM_STATE gains both maximised atoms) and come back, unmaximised, at its own size at its
+# place. fvwm3 and Enlightenment delete _NET_WM_STATE when a window leaves the maximised state, where
+# the others write it anew. A screenshot is taken after each attempt.
+wm=${1:?name the window manager: kwin_x11, openbox, fluxbox, fvwm3 or enlightenment}
 DESKTOP_CASE=$wm
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -23,95 +24,25 @@ need wmctrl wmctrl
 need xterm xterm
 need xev x11-utils
 
-# The window managers keep their settings under HOME and the XDG folders: these are the test's own,
-# so neither the caller's settings nor another test's reach them.
-export HOME="$desk_tmp/home" XDG_CONFIG_HOME="$desk_tmp/home/.config" XDG_DATA_HOME="$desk_tmp/home/.local/share" \
-  XDG_CACHE_HOME="$desk_tmp/home/.cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-
-start_xvfb
-step "start $wm"
-case $wm in
-  kwin_x11)
-    need kwin_x11 kwin-x11
-    need dbus-run-session dbus-daemon
-    # Without its Breeze decoration KWin frames no window at all, so there is no title bar. The
-    # plugin lies in the folder of the decoration interface KWin loads it through, whose name
-    # carries that interface's version (org.kde.kdecoration2 for KWin 5, kdecoration3 for KWin 6),
-    # and its plugin id is org.kde.breeze: named in its embedded metadata (KWin 5), or its file
-    # name (KWin 6).
-    breeze=$(find /usr/lib -path '*/org.kde.kdecoration[0-9]/*.so' \( -name org.kde.breeze.so -o -exec grep -q org.kde.breeze {} \; \) \
-      -print -quit 2>/dev/null)
-    [ -n "$breeze" ] || fail "KWin's Breeze frame is not installed: it comes with the Debian package kwin-style-breeze"
-    # KWin wants a session bus (for its shortcuts and settings): a private one. No compositing:
-    # Xvfb has no GPU, and frames and maximise do not depend on it.
-    KWIN_COMPOSE=N dbus-run-session -- sh -c 'echo $$ >"$1"; exec kwin_x11 --replace' sh "$desk_tmp/wm.pid" \
-      >"$desk_tmp/$wm.log" 2>&1 &
-    kwin_session=$!
-    # dbus-run-session stops its bus once KWin has ended, but not when it is itself killed: KWin
-    # is stopped first, and the session left to end by itself. Kept all the same, so that a
-    # session that does not end fails the test by name.
-    keep "$kwin_session"
-    stop_kwin_session() {
-      kill "${wm_pid:-$kwin_session}" 2>/dev/null
-      wait_until 5 ended "$kwin_session"
-    }
-    on_cleanup stop_kwin_session
-    wait_until 10 test -s "$desk_tmp/wm.pid" || fail "dbus-run-session did not start KWin"
-    wm_pid=$(cat "$desk_tmp/wm.pid")
-    wm_name=KWin
-    ;;
-  openbox)
-    need openbox openbox
-    openbox --replace >"$desk_tmp/$wm.log" 2>&1 &
-    wm_pid=$!
-    wm_name=Openbox
-    ;;
-  fluxbox)
-    need fluxbox fluxbox
-    # Debian's default style has fluxbox's helper set a picture as wallpaper, and with no picture
-    # setter installed the helper pops up a message window over the screen; a plain black
-    # background it sets with fluxbox's own tool. No toolbar: nothing on screen but the windows
-    # under test.
-    mkdir -p "$HOME/.fluxbox"
-    printf '%s\n' 'background: solid' 'background.color: black' >"$HOME/.fluxbox/overlay"
-    printf '%s\n' 'session.screen0.toolbar.visible: false' "session.styleOverlay: $HOME/.fluxbox/overlay" \
-      'session.styleFile: /usr/share/fluxbox/styles/Flux' >"$HOME/.fluxbox/init"
-    fluxbox >"$desk_tmp/$wm.log" 2>&1 &
-    wm_pid=$!
-    wm_name=Fluxbox
-    # fluxbox makes X requests inside its SIGTERM handler: a signal that comes while it waits for
-    # a reply of its own leaves it waiting for ever. SIGKILL ends it at once, with nothing of the
-    # test's lost.
-    stop_fluxbox() { kill -KILL "$wm_pid" 2>/dev/null; }
-    on_cleanup stop_fluxbox
-    ;;
-  *) fail "no such window manager in this test: $wm" ;;
-esac
-keep "$wm_pid"
-# The window manager names itself on its check window once it manages the screen.
-wm_up() {
-  local check
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
-  [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q "\"$wm_name\""
-}
-wait_until 20 wm_up || fail "$wm_name did not take the screen within 20 s"
-kill -0 "$wm_pid" 2>/dev/null || fail "$wm_name ended"
-ok "$wm_name manages $DISPLAY"
+start_window_manager "$wm"
 
 # How far the maximise button's middle lies from the frame's right edge, in each frame's own
-# theme (Breeze, and Openbox's Clearlooks with its layout NLIMC); fluxbox shows none for the game.
+# theme (Breeze, Openbox's Clearlooks with its layout NLIMC, fvwm3's own and Enlightenment's
+# standard theme); fluxbox shows none for the game.
 case $wm in
   kwin_x11) maximise_button_from_right=55 ;;
   openbox) maximise_button_from_right=27 ;;
+  fvwm3) maximise_button_from_right=32 ;;
+  enlightenment) maximise_button_from_right=41 ;;
   *) maximise_button_from_right="" ;;
 esac
 
 # The ways of maximising this window manager offers, each done to WINDOW by maximise_by WAY WINDOW.
 ways=(wmctrl)
 case $wm in
-  kwin_x11) ways+=(double-click button) ;;
-  openbox) ways+=(double-click button) ;;
+  kwin_x11 | openbox | fvwm3) ways+=(double-click button) ;;
+  # Enlightenment's title-bar double-click does not maximise.
+  enlightenment) ways+=(button) ;;
   # fluxbox's title-bar double-click shades, and the frame shows the game no maximise button.
   fluxbox) ways+=(alt+F10) ;;
 esac
@@ -149,24 +80,32 @@ window=$(x_window_named "$title")
 wait_until 10 sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q CARDINAL" || fail "$wm_name did not frame the game"
 place=$(place_of "$window")
 read -r _ _ w h <<<"$place"
-[ "$w $h" = "469 296" ] || fail "the game opened at ${w}x$h, not 469x296"
+# Its own size is 469 wide; its height holds the menu bar, whose font follows the desktop's dots per
+# inch (Enlightenment's 75 make it 3 pixels lower than the usual 96), so it is the height the game
+# asked for.
+asked=$(xprop -id "$window" WM_NORMAL_HINTS | sed -n 's/.*user specified size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
+[ "$w $h" = "469 ${asked#* }" ] || fail "the game opened at ${w}x$h, not at 469 wide and the height it asked for ($asked)"
 echo "     $(xprop -id "$window" -notype _NET_WM_ALLOWED_ACTIONS)"
 ok "the game is up at $place (x y width height)"
-screen_width=$(xwininfo -root | awk '/Width:/ { print $2 }')
+# A maximised window is wider than the game's own 469 (nothing else widens it here). How much wider
+# differs among window managers and releases: what each keeps of its frame at the sides, and the
+# room kept for panels (120 pixels on the right in fvwm3's own configuration), which _NET_WORKAREA
+# does not hold under every release.
+full_width=$((w + 1))
 
 # full_width_configures SERIES: how many times in the series the configure events gave the game
-# the screen's whole width after a narrower one (a window manager may send several for one
-# maximise), each one a maximise.
+# a maximised window's width after its own (a window manager may send several for one maximise),
+# each one a maximise.
 full_width_configures() {
-  grep -o 'width [0-9]*,' "$desk_tmp/configures-$1.log" |
-    awk -v full="$screen_width," 'BEGIN { n = 0; was = 0 } { is = ($2 == full); if (is && !was) n++; was = is } END { print n }'
+  grep -o 'width [0-9]*,' "$desk_tmp/configures-$1.log" | tr -d , |
+    awk -v full="$full_width" 'BEGIN { n = 0; was = 0 } { is = ($2 >= full); if (is && !was) n++; was = is } END { print n }'
 }
 
 # maximise_game WAY COUNT GAP: COUNT maximises of the game by WAY, each GAP seconds after the one
 # before, as quickly as a player repeats them; then the game must have been maximised each time,
 # and must end unmaximised at its own size and place.
 maximise_game() {
-  local way=$1 count=$2 gap=$3 series="$1-$2" i started next
+  local way=$1 count=$2 gap=$3 series="$1-$2-$3" i started next
   step "maximise the game by $way, $count times $gap s apart"
   # The states the window manager gives the game, for the record: xprop reads the property when
   # told of a change, so a state that lasts less than that read may show as the one after it. The
@@ -186,7 +125,7 @@ maximise_game() {
     maximise_by "$way" "$window"
   done
   local took=$((($(date +%s%N) - started) / 1000000))
-  # Maximised each time, as the plain window was: given the whole width of the screen.
+  # Maximised each time, as the plain window was: made wider than its own width.
   maximised_each_time() { [ "$(full_width_configures "$series")" -ge "$count" ]; }
   came_back() { not_maximised "$window" && [ "$(place_of "$window")" = "$place" ]; }
   wait_until 10 maximised_each_time ||
@@ -208,9 +147,11 @@ maximise_game() {
   ok "$way maximised the game $count times $gap s apart, and it came back unmaximised at $place each time"
 }
 
-# Once; twice 0.4 s apart, as a player who clicks again; ten times within five seconds.
+# Once; again 2.5 s later; twice 0.4 s apart, as a player who clicks again; ten times within five
+# seconds.
 for way in "${ways[@]}"; do
   maximise_game "$way" 1 0
+  maximise_game "$way" 2 2.5
   maximise_game "$way" 2 0.4
   maximise_game "$way" 10 0.5
 done

@@ -1,5 +1,6 @@
 // The frame guard, offscreen: a maximised window comes back; other states and an insisting window manager win.
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <chrono>
@@ -28,13 +29,13 @@ struct GuardedWindow {
     }
 
     // Sets the states as a title-bar button or a window manager's key does, through the QWindow,
-    // waits until the widget has them, then runs what the guard queued in answer.
+    // waits until the widget has them, then until the guard has had time to answer.
     bool setStates(Qt::WindowStates states) {
         form.windowHandle()->setWindowStates(states);
         if (!QTest::qWaitFor([&] { return form.windowState() == states; })) {
             return false;
         }
-        QCoreApplication::sendPostedEvents();
+        QTest::qWait(int(2 * frameGuard::settleFor.count()));
         return true;
     }
 };
@@ -92,7 +93,7 @@ void Form1FrameGuardTest::otherStatesStay() {
     QVERIFY(window.show());
     if (byWidget) {
         window.form.setWindowState(Qt::WindowStates(state));
-        QCoreApplication::sendPostedEvents();
+        QTest::qWait(int(2 * frameGuard::settleFor.count()));
     } else {
         QVERIFY(window.setStates(Qt::WindowStates(state)));
     }
@@ -105,24 +106,30 @@ void Form1FrameGuardTest::maximisedAgain_data() {
     QTest::addColumn<QList<int>>("afterMs");
     // Whether the window is left maximised at the end.
     QTest::addColumn<bool>("staysMaximised");
+    // Whether those key presses go to an open menu of the window (a window of its own) rather than
+    // to the window.
+    QTest::addColumn<bool>("toMenu");
     const auto at = frameGuard::insistWithin.count();
     // A player: twice 0.4 s apart, ten times in five seconds, or as fast as a hand goes.
-    QTest::newRow("a second maximise 0.4 s later") << QList<int>{400} << false;
-    QTest::newRow("ten, half a second apart") << QList<int>(9, 500) << false;
-    QTest::newRow("twice at once, then a pause") << QList<int>{0, 0, 300, 0, 0, 300} << false;
-    QTest::newRow("just too slow, time after time") << QList<int>(10, int(at) + 1) << false;
+    QTest::newRow("a second maximise 0.4 s later") << QList<int>{400} << false << false;
+    QTest::newRow("ten, half a second apart") << QList<int>(9, 500) << false << false;
+    QTest::newRow("twice at once, then a pause") << QList<int>{0, 0, 300, 0, 0, 300} << false << false;
+    QTest::newRow("just too slow, time after time") << QList<int>(10, int(at) + 1) << false << false;
     // A window manager that maximises every window (a tiling one, a phone's shell) does it again
     // at once, time after time: it is left to have its way, not fought in a loop.
-    QTest::newRow("at once, time after time") << QList<int>(frameGuard::insistTimes, 0) << true;
-    QTest::newRow("within the limit, time after time") << QList<int>(frameGuard::insistTimes, int(at)) << true;
-    QTest::newRow("at once, one time fewer") << QList<int>(frameGuard::insistTimes - 1, 0) << false;
+    QTest::newRow("at once, time after time") << QList<int>(frameGuard::insistTimes, 0) << true << false;
+    QTest::newRow("within the limit, time after time") << QList<int>(frameGuard::insistTimes, int(at)) << true << false;
+    QTest::newRow("at once, one time fewer") << QList<int>(frameGuard::insistTimes - 1, 0) << false << false;
     // Input in between means a player is there: the maximises are the player's, and undone.
-    QTest::newRow("at once, with a key between") << QList<int>(frameGuard::insistTimes + 2, -1) << false;
+    QTest::newRow("at once, with a key between") << QList<int>(frameGuard::insistTimes + 2, -1) << false << false;
+    QTest::newRow("at once, with a key to an open menu between")
+        << QList<int>(frameGuard::insistTimes + 2, -1) << false << true;
 }
 
 void Form1FrameGuardTest::maximisedAgain() {
     QFETCH(QList<int>, afterMs);
     QFETCH(bool, staysMaximised);
+    QFETCH(bool, toMenu);
     GuardedWindow window;
     QVERIFY(window.show());
     maximiseAndExpectItBack(window);
@@ -130,7 +137,17 @@ void Form1FrameGuardTest::maximisedAgain() {
         return;
     }
     for (qsizetype i = 0; i < afterMs.size(); ++i) {
-        if (afterMs[i] < 0) {
+        if (afterMs[i] < 0 && toMenu) {
+            // The Options menu opened, a key that moves in it, and Escape that closes it: all
+            // three reach the menu's own window, none the game's.
+            auto* menu = window.form.findChild<QMenu*>(QStringLiteral("mnuoptions"));
+            QVERIFY(menu);
+            menu->popup(window.form.mapToGlobal(QPoint(0, 0)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(!menu->isVisible());
+        } else if (afterMs[i] < 0) {
             QTest::keyClick(&window.form, Qt::Key_Shift);
         }
         window.now += std::chrono::milliseconds(std::abs(afterMs[i]));
