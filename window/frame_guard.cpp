@@ -11,12 +11,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 namespace {
@@ -30,15 +28,13 @@ namespace {
 // then hears of every change to the state, whichever way the window manager makes it.
 class DeletedStateRewriter final : public QAbstractNativeEventFilter {
 public:
-    // Where the program runs on X11: Qt's own connection, and the client library Qt has loaded
-    // for it (opened, not linked: elsewhere the program does not load it at all).
+    // Where the program runs on X11: through Qt's own connection.
     static void installFor(QWidget& window) {
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
-        if (!x11 || !x11->connection() || !library) {
+        if (!x11 || !x11->connection()) {
             return;
         }
-        auto* rewriter = new DeletedStateRewriter(window, *x11->connection(), library);
+        auto* rewriter = new DeletedStateRewriter(window, *x11->connection());
         if (!rewriter->ready()) {
             delete rewriter;
             return;
@@ -65,28 +61,18 @@ public:
         // window's state from the property too.
         if (change->atom == state_ && change->state == XCB_PROPERTY_DELETE && window_ && window_->isVisible() &&
             !(window_->windowState() & Qt::WindowMinimized) && change->window == window_->internalWinId()) {
-            changeProperty_(&connection_, XCB_PROP_MODE_APPEND, change->window, state_, XCB_ATOM_ATOM, 32, 0, nullptr);
-            flush_(&connection_);
+            xcb_change_property(&connection_, XCB_PROP_MODE_APPEND, change->window, state_, XCB_ATOM_ATOM, 32, 0,
+                                nullptr);
+            xcb_flush(&connection_);
         }
         return false;
     }
 
 private:
-    DeletedStateRewriter(QWidget& window, xcb_connection_t& connection, void* library)
-        : window_(&window), connection_(connection) {
-        const auto find = [library](auto& symbol, const char* name) {
-            symbol = reinterpret_cast<std::remove_reference_t<decltype(symbol)>>(dlsym(library, name));
-            return symbol != nullptr;
-        };
-        decltype(&xcb_intern_atom) internAtom = nullptr;
-        decltype(&xcb_intern_atom_reply) internAtomReply = nullptr;
-        if (!find(internAtom, "xcb_intern_atom") || !find(internAtomReply, "xcb_intern_atom_reply") ||
-            !find(changeProperty_, "xcb_change_property") || !find(flush_, "xcb_flush")) {
-            return;
-        }
+    DeletedStateRewriter(QWidget& window, xcb_connection_t& connection) : window_(&window), connection_(connection) {
         static constexpr char name[] = "_NET_WM_STATE";
         xcb_intern_atom_reply_t* reply =
-            internAtomReply(&connection_, internAtom(&connection_, 0, sizeof name - 1, name), nullptr);
+            xcb_intern_atom_reply(&connection_, xcb_intern_atom(&connection_, 0, sizeof name - 1, name), nullptr);
         if (reply) {
             state_ = reply->atom;
             std::free(reply);
@@ -97,8 +83,6 @@ private:
 
     QPointer<QWidget> window_;
     xcb_connection_t& connection_;
-    decltype(&xcb_change_property) changeProperty_ = nullptr;
-    decltype(&xcb_flush) flush_ = nullptr;
     xcb_atom_t state_ = XCB_ATOM_NONE;
 };
 
