@@ -57,8 +57,10 @@ check "the game needs libQt6Core, libQt6Gui and libQt6Widgets" \
   bash -c 'printf "%s\n" "$@" | grep -c "^libQt6\(Core\|Gui\|Widgets\)\.so\." | grep -qx 3' _ "${needed[@]}"
 for soname in "${needed[@]}"; do
   if owner=$(owner_of "$soname"); then
-    check "Depends on $owner (which holds $soname) with a version, as dpkg-shlibdeps writes it" \
-      matches "$depends" "(^|, )${owner//+/\\+} \\(>= [^)]+\\)"
+    # dpkg-shlibdeps gives the version of the oldest release that has every symbol the game uses,
+    # and none where that is the library's first (libxcb1's, for the few calls the game makes).
+    check "Depends on $owner (which holds $soname), as dpkg-shlibdeps writes it" \
+      matches "$depends" "(^|, )${owner//+/\\+}( \\(>= [^)]+\\))?(,|$)"
   else
     check "$soname is a library of an installed package" false
   fi
