@@ -71,6 +71,9 @@ marked() {
   done
 }
 
+# The game's window on the live X server, if it shows one.
+x11_window() { DISPLAY=$live_x xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1; }
+
 # row NAME EXPECT [VAR=VALUE...] [-- ARG...]: starts the game with only these variables (and
 # PATH, HOME, a UTF-8 locale and the test's runtime folder, unless a row sets its own or
 # NO_RUNTIME=1) and these
@@ -121,7 +124,7 @@ os.execvp(command[0], command)' "${1#HANDED=}")
     TOLP_START_MARK="$mark" "${vars[@]}" "$TOLP" "${args[@]}"
   # Within 5 s: the window (on either display), or the end.
   window_on() {
-    if [ -n "$(DISPLAY=$live_x xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)" ]; then
+    if [ -n "$(x11_window)" ]; then
       echo x11
     elif WAYLAND_DISPLAY=$live_wayland weston_scene | grep -F "top-level window '$title'" | grep -q "PID $game_pid,"; then
       echo wayland
@@ -143,7 +146,7 @@ os.execvp(command[0], command)' "${1#HANDED=}")
   if [ -n "$window" ]; then
     if [ "$window" = x11 ]; then
       local id
-      id=$(DISPLAY=$live_x xdotool search --onlyvisible --name "^$title\$" | head -n1)
+      id=$(x11_window)
       DISPLAY=$live_x timeout 5 xdotool windowfocus --sync "$id" key --clearmodifiers ctrl+x
     else
       kill "$game_pid"
@@ -304,12 +307,11 @@ done
 started=$(date +%s%N)
 start_game taskset -c "$cpu" nice -n 19 env -i PATH="$PATH" HOME="$HOME" LANG=C.UTF-8 \
   XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" DISPLAY="$live_x" "$TOLP"
-busy_window() { DISPLAY=$live_x xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1; }
-shown_or_ended() { test -s "$desk_tmp/game.status" || [ -n "$(busy_window)" ]; }
+shown_or_ended() { test -s "$desk_tmp/game.status" || [ -n "$(x11_window)" ]; }
 wait_until 60 shown_or_ended
 took=$((($(date +%s%N) - started) / 1000000))
 kill "${hogs[@]}"
-id=$(busy_window)
+id=$(x11_window)
 [ -n "$id" ] || fail "no window on the busy processor after $took ms: $(cat "$desk_tmp/game.log")"
 [ ! -s "$desk_tmp/game.log" ] || fail "the game printed on the busy processor: $(cat "$desk_tmp/game.log")"
 DISPLAY=$live_x timeout 5 xdotool windowfocus --sync "$id" key --clearmodifiers ctrl+x
